@@ -1,0 +1,88 @@
+// Whole-file read and write with the sharing rules the store and the commands rely on.
+#include "platform/Files.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/Handle.h"
+
+namespace platform {
+
+FileRead ReadFileBytesLimited(const std::string& path, size_t maxBytes) {
+  FileRead result;
+  if (path.empty()) {
+    result.status = ReadStatus::Missing;
+    return result;
+  }
+  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
+    const DWORD e = GetLastError();
+    result.status = (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) ? ReadStatus::Missing
+                                                                            : ReadStatus::Unreadable;
+    return result;
+  }
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0) {
+    result.status = ReadStatus::Unreadable;
+    return result;
+  }
+  if (static_cast<unsigned long long>(size.QuadPart) > maxBytes) {
+    result.status = ReadStatus::TooLarge;
+    return result;
+  }
+  const size_t want = static_cast<size_t>(size.QuadPart);
+  try {
+    result.bytes.resize(want);
+  } catch (const std::bad_alloc&) {
+    result.bytes.clear();
+    result.status = ReadStatus::TooLarge;
+    return result;
+  }
+  size_t got = 0;
+  while (got < want) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(want - got, 1u << 24));
+    DWORD n = 0;
+    if (!ReadFile(file.Get(), result.bytes.data() + got, chunk, &n, nullptr)) {
+      result.bytes.clear();
+      result.status = ReadStatus::Unreadable;
+      return result;
+    }
+    if (n == 0) break;  // the file got shorter: keep what arrived
+    got += n;
+  }
+  result.bytes.resize(got);
+  return result;
+}
+
+Bytes ReadFileBytes(const std::string& path) {
+  // A 32-bit process cannot hold more than this in one piece anyway.
+  return ReadFileBytesLimited(path, static_cast<size_t>(std::numeric_limits<int>::max())).bytes;
+}
+
+bool WriteFileBytes(const std::string& path, const void* data, size_t size, unsigned long* error) {
+  auto fail = [&](DWORD e) {
+    if (error) *error = e;
+    return false;
+  };
+  if (path.empty()) return fail(ERROR_INVALID_NAME);
+  UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr));
+  if (!file) return fail(GetLastError());
+  const auto* p = static_cast<const unsigned char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 24));
+    DWORD n = 0;
+    if (!WriteFile(file.Get(), p + done, chunk, &n, nullptr)) return fail(GetLastError());
+    if (n == 0) return fail(ERROR_WRITE_FAULT);
+    done += n;
+  }
+  if (!CloseHandle(file.Release())) return fail(GetLastError());
+  if (error) *error = 0;
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+# Sourced: exports the Wine environment of a build tree and creates its prefix when missing.
+# Usage: . scripts/wine-env.sh BUILD_DIR
+ysl_build=$(cd "$1" && pwd)
+export WINEPREFIX="$ysl_build/wineprefix"
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+# Wine takes the ANSI code page from the locale: zh_CN gives 936 (GBK).
+export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+
+ysl_make_prefix() {
+  local here; here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+  [ -f "$WINEPREFIX/.ysl-ready" ] && return 0
+  rm -rf "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+  # A virtual desktop the size of the X screen: frames drawn, focus kept, no window manager needed.
+  local reg="$WINEPREFIX/ysl.reg"
+  iconv -f UTF-8 -t UTF-16LE "$here/wine-settings.reg" | { printf '\xff\xfe'; cat; } >"$reg"
+  wine regedit /S "$reg" >/dev/null 2>&1
+  wineserver -w
+  # Debian's Wine looks for its own fonts in the wrong folder.
+  cp -f /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  touch "$WINEPREFIX/.ysl-ready"
+}
