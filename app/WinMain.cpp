@@ -1,0 +1,22 @@
+// Process start and end: the run directory, the start-up window, the main loop, the exit code.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "app/RuntimeErrorStop.h"
+#include "app/SkinSetup.h"
+#include "platform/RunDirectory.h"
+#include "platform/Window.h"
+#include "query/QueryWindow.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  platform::InitRunDirectory();
+  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+
+  if (!platform::LoadWindow(query::kQueryWindow, nullptr, false)) {
+    app::RuntimeErrorStop("载入启动窗口失败", 0);
+  }
+  const int code = platform::RunMainLoop();
+  app::ReleaseSkinLibrary();
+  return code;
+}

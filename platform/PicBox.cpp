@@ -1,0 +1,142 @@
+// The picture box window class: decodes only the part of the picture it can show.
+#include "platform/PicBox.h"
+
+#include <new>
+
+#include "picture/Picture.h"
+#include "platform/Handle.h"
+
+namespace platform {
+
+namespace {
+
+struct PicBoxState {
+  Bytes bytes;
+  UniqueGdi bitmap;  // the visible part, already composited onto the background
+  int width = 0;
+  int height = 0;
+};
+
+PicBoxState* StateOf(HWND box) { return reinterpret_cast<PicBoxState*>(GetWindowLongPtrW(box, GWLP_USERDATA)); }
+
+const Bytes kNoBytes;
+
+// Composites the decoded pixels onto the background colour into a top-down 32-bit DIB section.
+void RenderPicture(HWND box, PicBoxState& state) {
+  state.bitmap.Reset();
+  state.width = state.height = 0;
+  if (state.bytes.empty()) return;
+
+  RECT client{};
+  GetClientRect(box, &client);
+  picture::Limits limits{client.right - client.left, client.bottom - client.top};
+  if (limits.maxWidth <= 0 || limits.maxHeight <= 0) return;
+
+  picture::Image image;
+  try {
+    picture::DecodePicture(state.bytes.data(), state.bytes.size(), limits, image);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  if (!image.HasPixels()) return;
+
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = image.shownWidth;
+  info.bmiHeader.biHeight = -image.shownHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!dib || !bits) return;
+  state.bitmap.Reset(dib);
+
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const unsigned br = GetRValue(face), bg = GetGValue(face), bb = GetBValue(face);
+  auto* out = static_cast<uint32_t*>(bits);
+  for (size_t i = 0; i < image.pixels.size(); ++i) {
+    const picture::Pixel& p = image.pixels[i];
+    const unsigned a = p.a;
+    const unsigned r = (p.r * a + br * (255 - a) + 127) / 255;
+    const unsigned g = (p.g * a + bg * (255 - a) + 127) / 255;
+    const unsigned b = (p.b * a + bb * (255 - a) + 127) / 255;
+    out[i] = (r << 16) | (g << 8) | b;
+  }
+  state.width = image.shownWidth;
+  state.height = image.shownHeight;
+}
+
+void Paint(HWND box) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(box, &ps);
+  RECT client{};
+  GetClientRect(box, &client);
+  PicBoxState* state = StateOf(box);
+  if (state && state->bitmap) {
+    UniqueMemoryDc memory(CreateCompatibleDC(dc));
+    {
+      ScopedSelect select(memory.Get(), state->bitmap.Get());
+      BitBlt(dc, 0, 0, state->width, state->height, memory.Get(), 0, 0, SRCCOPY);
+    }
+    // Background around the picture only, so it never flickers.
+    RECT right{state->width, 0, client.right, client.bottom};
+    RECT below{0, state->height, state->width, client.bottom};
+    FillRect(dc, &right, GetSysColorBrush(COLOR_BTNFACE));
+    FillRect(dc, &below, GetSysColorBrush(COLOR_BTNFACE));
+  } else {
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  }
+  EndPaint(box, &ps);
+}
+
+LRESULT CALLBACK PicBoxProc(HWND box, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_NCCREATE: {
+      auto* state = new (std::nothrow) PicBoxState;
+      if (!state) return FALSE;
+      SetWindowLongPtrW(box, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+      break;
+    }
+    case WM_NCDESTROY:
+      delete StateOf(box);
+      SetWindowLongPtrW(box, GWLP_USERDATA, 0);
+      break;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      Paint(box);
+      return 0;
+    case WM_SYSCOLORCHANGE:
+      if (PicBoxState* state = StateOf(box)) RenderPicture(box, *state);
+      InvalidateRect(box, nullptr, FALSE);
+      break;
+  }
+  return DefWindowProcW(box, msg, wp, lp);
+}
+
+}  // namespace
+
+void RegisterPicBoxClass(HINSTANCE instance) {
+  WNDCLASSEXW wc{sizeof(wc)};
+  wc.lpfnWndProc = PicBoxProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = kPicBoxClass;
+  RegisterClassExW(&wc);
+}
+
+void SetPicBoxBytes(HWND box, Bytes bytes) {
+  PicBoxState* state = StateOf(box);
+  if (!state) return;
+  state->bytes = std::move(bytes);
+  RenderPicture(box, *state);
+  InvalidateRect(box, nullptr, FALSE);
+}
+
+const Bytes& PicBoxBytes(HWND box) {
+  PicBoxState* state = StateOf(box);
+  return state ? state->bytes : kNoBytes;
+}
+
+}  // namespace platform

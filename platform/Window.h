@@ -1,0 +1,116 @@
+// Windows built from definitions: the control kinds, the loader, the modal loop and the control operations.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Bytes.h"
+
+namespace platform {
+
+class Window;
+using Command = void (*)(Window&);
+
+enum class Kind { EditBox, Label, Button, GroupBox, PicBox, CommonDlg };
+enum class Border { Default, Sunken, Plain, None };
+
+struct FontSpec {
+  const char* face;  // nullptr: the system's default GUI font
+  int height;        // character height in pixels
+  int weight;
+};
+inline constexpr FontSpec kDefaultGuiFont{nullptr, 0, 0};
+
+// Colours: an RGB value, or one of these.
+inline constexpr COLORREF kKindColor = 0xFF000000;   // the kind's usual colour
+inline constexpr COLORREF kButtonFace = 0xFF00000F;  // the system's button-face colour
+
+enum class DialogKind { Open, Save };
+struct DialogSpec {
+  DialogKind kind;
+  const char* fileName;    // proposed at creation; nullptr for none
+  const char* filter;      // "description|pattern|..." ; nullptr for none
+  const char* defaultExt;  // nullptr for none
+  DWORD flags;             // OFN_* flags handed to the system dialog
+};
+
+struct ControlSpec {
+  bool disabled = false;
+  int limit = 0;            // typing limit in characters; 0: the system's maximum
+  bool multiline = false;   // several lines, long lines wrapped
+  bool wantReturn = false;  // Enter starts a new line
+  bool vscroll = false;     // vertical scroll bar
+  Border border = Border::Default;
+  const FontSpec* font = nullptr;  // nullptr: the kind's usual font
+  COLORREF textColor = kKindColor;
+  COLORREF backColor = kKindColor;
+  const wchar_t* icon = nullptr;   // icon resource of a button
+  Command onClick = nullptr;
+  const DialogSpec* dialog = nullptr;
+};
+
+struct ControlDef {
+  const char* name;
+  Kind kind;
+  const char* parent;  // nullptr: the window itself; else a group box of the same table
+  int x, y, width, height;  // relative to the parent's top-left corner; outer size
+  const char* caption;
+  ControlSpec spec;
+};
+
+struct WindowDef {
+  const char* caption;
+  int width, height;            // outer size; the window is centred on the screen
+  const wchar_t* icon;          // icon resource
+  Command onCreated;            // nullptr: none
+  const char* initialFocus;     // control that takes the focus when the window opens
+  std::span<const ControlDef> controls;  // in stacking order, top first
+};
+
+// Loads a window from its definition: built hidden, created event, shown. A modal load disables the
+// program's other top-level windows and returns only when the window has been destroyed.
+bool LoadWindow(const WindowDef& def, HWND owner, bool modal);
+
+// Sets the main-loop flag and runs the loop until the quit request; returns its code.
+int RunMainLoop();
+
+class Window {
+ public:
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  HWND Handle() const { return hwnd_; }
+  const WindowDef& Definition() const { return def_; }
+  HWND Control(std::string_view name) const;
+
+  // Control operations; texts are GBK.
+  std::string Text(std::string_view name) const;
+  void SetText(std::string_view name, const std::string& text);
+  void AppendText(std::string_view name, const std::string& text);
+  const Bytes& Picture(std::string_view name) const;
+  void SetPicture(std::string_view name, Bytes bytes);
+  bool OpenDialog(std::string_view name);
+  const std::string& DialogFileName(std::string_view name) const;
+
+ private:
+  friend struct Shell;
+  explicit Window(const WindowDef& def);
+  int IndexOf(std::string_view name) const;
+
+  struct ControlState;
+  const WindowDef& def_;
+  HWND hwnd_ = nullptr;
+  bool modal_ = false;
+  std::vector<std::pair<HWND, bool>> disabled_;  // windows this modal window disabled, with their former state
+  std::vector<std::unique_ptr<ControlState>> controls_;
+  HWND savedFocus_ = nullptr;
+};
+
+}  // namespace platform
