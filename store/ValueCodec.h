@@ -1,0 +1,44 @@
+// How a field value is stored behind "key=" in a record file so that the system's profile reader hands it
+// back whole. No Win32 here: the codec builds natively too.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace store {
+
+// The profile reader gives back the bytes after "key=" on one line, less the blanks at either end and less a
+// pair of enclosing quotes ('…' or "…"), so a value with a line break, an edge blank or enclosing quotes
+// would not come back as it was typed. Such a value is stored escaped; every other value is stored as it is,
+// byte for byte, so ordinary record files look exactly like those of earlier versions.
+//
+// The escaped form uses '%' (0x25; below 0x40, so never the trail byte of a GBK character) and three
+// sequences, all else standing for itself:
+//   %%    a percent sign
+//   %r    CR (0x0D)            %n    LF (0x0A)
+//   %xHH  the byte 0xHH (two upper-case hexadecimal digits)
+// In the escaped form every '%' is written as "%%", CR and LF as %r and %n, NUL and the other bytes below
+// 0x20 as %xHH, and a first or last byte that the reader would cut (a blank, including tab, VT, FF and
+// Ctrl-Z, which Wine counts as blanks) or a quote at either end as %xHH. The escaped form therefore holds no
+// line break, starts and ends with no blank and no quote, and reads back unchanged whatever the reader does
+// with quotes. "%20" (a URL's space) is not a sequence and stays as it is.
+//
+// Reading decodes every value. A '%' not followed by a sequence stays as it is, so a value written by an
+// earlier version reads back as it did then unless it held one of the sequences above.
+std::string EncodeProfileValue(std::string_view value);
+std::string DecodeProfileValue(std::string_view stored);
+
+// True when the value is stored as it is (EncodeProfileValue gives it back unchanged).
+bool IsPlainProfileValue(std::string_view value);
+
+// Bytes that make up the character at text[i] (i < text.size()): 2 for a GBK lead byte followed by a byte that
+// can be a trail byte (0x40..0xFE but 0x7F), else 1. A line break, '%' or '\\' after a stray lead byte is
+// therefore still seen, and a trail byte 0x5C is never taken for a backslash.
+size_t GbkCharacterLength(std::string_view text, size_t i);
+
+// The length of the longest prefix of text that ends on a character boundary: a GBK lead byte at the very end,
+// whose trail byte was cut off, is left out.
+size_t WholeCharacterLength(std::string_view text);
+
+}  // namespace store

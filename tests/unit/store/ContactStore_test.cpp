@@ -1,0 +1,398 @@
+// The record operations against the system's real profile and file functions (run under Wine).
+#include "store/ContactStore.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+#include "platform/Handle.h"
+#include "platform/RunDirectory.h"
+
+namespace {
+
+using platform::Bytes;
+using store::kContactFields;
+
+std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+Bytes BytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void RemoveTree(const std::string& dir) {
+  WIN32_FIND_DATAA data;
+  platform::UniqueFind find(FindFirstFileA((dir + "\\*").c_str(), &data));
+  if (find) {
+    do {
+      const std::string name = data.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string path = dir + "\\" + name;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path);
+      } else {
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+      }
+    } while (FindNextFileA(find.Get(), &data));
+  }
+  find.Reset();
+  RemoveDirectoryA(dir.c_str());
+}
+
+// Every file under dir, as paths relative to it, folders marked with a trailing backslash.
+void ListTree(const std::string& dir, const std::string& prefix, std::vector<std::string>* out) {
+  WIN32_FIND_DATAA data;
+  platform::UniqueFind find(FindFirstFileA((dir + "\\*").c_str(), &data));
+  if (!find) return;
+  do {
+    const std::string name = data.cFileName;
+    if (name == "." || name == "..") continue;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      out->push_back(prefix + name + "\\");
+      ListTree(dir + "\\" + name, prefix + name + "\\", out);
+    } else {
+      out->push_back(prefix + name);
+    }
+  } while (FindNextFileA(find.Get(), &data));
+}
+
+// Each test gets a root of its own beside the test program, holding the two data folders, so that tests
+// running side by side in other processes never meet.
+class ContactStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = platform::RunDirectory() + "\\store-" + info->name() + "-" + std::to_string(GetCurrentProcessId());
+    RemoveTree(root_);
+    ASSERT_TRUE(CreateDirectoryA(root_.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((root_ + "\\data").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(RecordFolder().c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(PhotoFolder().c_str(), nullptr));
+    store::SetRootForTesting(root_);
+  }
+  void TearDown() override {
+    store::SetRootForTesting("");
+    RemoveTree(root_);
+  }
+
+  std::string RecordFolder() const { return root_ + "\\data\\联系人资料"; }
+  std::string PhotoFolder() const { return root_ + "\\data\\联系人相片"; }
+  std::string RecordFile(const std::string& name) const { return RecordFolder() + "\\" + name + ".ini"; }
+  std::string PhotoFile(const std::string& name) const { return PhotoFolder() + "\\" + name + ".jpg"; }
+  std::string FileText(const std::string& path) const { return Text(platform::ReadFileBytes(path)); }
+  void PutFile(const std::string& path, const std::string& text) const {
+    ASSERT_TRUE(platform::WriteFileBytes(path, text.data(), text.size()));
+  }
+  std::vector<std::string> Tree() const {
+    std::vector<std::string> out;
+    ListTree(root_, "", &out);
+    return out;
+  }
+
+  std::string root_;
+};
+
+void WriteAll(const std::string& name, const std::string (&values)[10]) {
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(store::WriteContactField(name, kContactFields[i], values[i])) << i;
+}
+
+TEST_F(ContactStore, PathsHangUnderTheRoot) {
+  EXPECT_EQ(store::ContactRecordPath("张三"), root_ + "\\data\\联系人资料\\张三.ini");
+  EXPECT_EQ(store::ContactPhotoPath("张三"), root_ + "\\data\\联系人相片\\张三.jpg");
+  EXPECT_EQ(store::ContactRecordPath(""), root_ + "\\data\\联系人资料\\.ini");
+  store::SetRootForTesting("");
+  EXPECT_EQ(store::ContactPhotoPath(" a "), platform::RunDirectory() + "\\data\\联系人相片\\ a .jpg");
+}
+
+TEST_F(ContactStore, RecordFileFromNothingHoldsTenSectionsInTableOrder) {
+  WriteAll("张三", {"张三", "30", "男", "同学", "老友", "12345", "100000", "010-1234", "北京", "无"});
+  EXPECT_EQ(FileText(RecordFile("张三")),
+            "[个人信息1]\r\n姓名=张三\r\n"
+            "[个人信息2]\r\n年龄=30\r\n"
+            "[个人信息3]\r\n性别=男\r\n"
+            "[个人信息4]\r\n关系=同学\r\n"
+            "[个人信息5]\r\n备注=老友\r\n"
+            "[个人信息6]\r\n腾讯QQ=12345\r\n"
+            "[个人信息7]\r\n邮政编码=100000\r\n"
+            "[个人信息8]\r\n联系电话=010-1234\r\n"
+            "[个人信息9]\r\n家庭地址=北京\r\n"
+            "[个人信息10]\r\n其他=无\r\n");
+  EXPECT_EQ(store::ReadContactField("张三", kContactFields[8]), "北京");
+}
+
+TEST_F(ContactStore, EmptyValuesKeepTheirKeyLines) {
+  WriteAll("a", {"a", "", "", "", "", "", "", "", "", ""});
+  EXPECT_EQ(FileText(RecordFile("a")),
+            "[个人信息1]\r\n姓名=a\r\n[个人信息2]\r\n年龄=\r\n[个人信息3]\r\n性别=\r\n[个人信息4]\r\n关系=\r\n"
+            "[个人信息5]\r\n备注=\r\n[个人信息6]\r\n腾讯QQ=\r\n[个人信息7]\r\n邮政编码=\r\n"
+            "[个人信息8]\r\n联系电话=\r\n[个人信息9]\r\n家庭地址=\r\n[个人信息10]\r\n其他=\r\n");
+  // Writing the empty text over a value keeps the key too.
+  ASSERT_TRUE(store::WriteContactField("a", kContactFields[0], ""));
+  EXPECT_NE(FileText(RecordFile("a")).find("[个人信息1]\r\n姓名=\r\n"), std::string::npos);
+  EXPECT_EQ(store::ReadContactField("a", kContactFields[0]), "");
+}
+
+TEST_F(ContactStore, RewriteReplacesValuesAndKeepsLinesAddedByHand) {
+  PutFile(RecordFile("李四"),
+          "[个人信息1]\r\n姓名=李四\r\n昵称=小李\r\n[个人信息2]\r\n年龄=20\r\n[自定义]\r\n颜色=蓝\r\n");
+  WriteAll("李四", {"李四", "21", "女", "", "", "", "", "", "", "多行\r\n第二行"});
+  EXPECT_EQ(FileText(RecordFile("李四")),
+            "[个人信息1]\r\n姓名=李四\r\n昵称=小李\r\n"
+            "[个人信息2]\r\n年龄=21\r\n"
+            "[自定义]\r\n颜色=蓝\r\n"
+            "[个人信息3]\r\n性别=女\r\n[个人信息4]\r\n关系=\r\n[个人信息5]\r\n备注=\r\n[个人信息6]\r\n腾讯QQ=\r\n"
+            "[个人信息7]\r\n邮政编码=\r\n[个人信息8]\r\n联系电话=\r\n[个人信息9]\r\n家庭地址=\r\n"
+            "[个人信息10]\r\n其他=多行%r%n第二行\r\n");
+}
+
+TEST_F(ContactStore, MissingFileSectionOrKeyReadsEmpty) {
+  const std::pair<const char*, const char*> files[] = {
+      {"no file", nullptr},
+      {"empty file", ""},
+      {"other sections", "[个人信息2]\r\n年龄=3\r\n"},
+      {"other key", "[个人信息1]\r\n名字=x\r\n"},
+      {"key without equals", "[个人信息1]\r\n姓名\r\n"},
+      {"empty value", "[个人信息1]\r\n姓名=\r\n"},
+  };
+  for (const auto& [name, content] : files) {
+    if (content) PutFile(RecordFile("x"), content);
+    EXPECT_EQ(store::ReadContactField("x", kContactFields[0]), "") << name;
+    EXPECT_EQ(store::ReadContactField("x", kContactFields[9]), "") << name;
+    DeleteFileA(RecordFile("x").c_str());
+  }
+  EXPECT_TRUE(Tree() == std::vector<std::string>({"data\\", "data\\联系人相片\\", "data\\联系人资料\\"}) ||
+              Tree() == std::vector<std::string>({"data\\", "data\\联系人资料\\", "data\\联系人相片\\"}));
+}
+
+TEST_F(ContactStore, HardValuesRoundTrip) {
+  std::string trail5c;
+  for (int i = 0; i < 10000; ++i) trail5c += "\xD5\x5C";  // 20000 bytes of a character whose trail byte is '\'
+  std::string odd_cut = "a";
+  for (int i = 0; i < 6000; ++i) odd_cut += "中";  // the first buffer's end falls inside a character
+  const std::pair<const char*, std::string> values[] = {
+      {"CR LF", "第一行\r\n第二行"},
+      {"LF", "第一行\n第二行"},
+      {"CR", "第一行\r第二行"},
+      {"LF CR", "a\n\rb"},
+      {"breaks at both ends", "\r\n中间\r\n"},
+      {"blank lines", "\r\n\r\n"},
+      {"section injection", "[个人信息1]\r\n姓名=x"},
+      {"leading blanks", "  前"},
+      {"trailing blanks", "后  "},
+      {"only blanks", "   "},
+      {"tabs at the ends", "\tx\t"},
+      {"double quotes around", "\"引号\""},
+      {"single quotes around", "'引号'"},
+      {"quote at the start only", "\"开头"},
+      {"quote at the end only", "结尾\""},
+      {"two quotes", "\"\""},
+      {"quotes and blanks", "\"  x  \""},
+      {"blanks around quotes", "  \"x\"  "},
+      {"20000 ASCII bytes", std::string(20000, 'x')},
+      {"20000 bytes of 0x5C trail characters", trail5c},
+      {"first buffer ends inside a character", odd_cut},
+      {"exactly 10239 bytes", std::string(10239, 'y')},
+      {"exactly 10238 bytes", std::string(10238, 'z')},
+      {"0x5C trail bytes", "誠盶\\"},
+      {"equals and semicolon", "a=b;c"},
+      {"comment-like", ";不是注释"},
+      {"percent signs", "100% %r %% %x41"},
+      {"backslashes", "C:\\new\\r"},
+  };
+  for (const auto& [what, value] : values) {
+    ASSERT_TRUE(store::WriteContactField("难", kContactFields[0], "难")) << what;
+    ASSERT_TRUE(store::WriteContactField("难", kContactFields[9], value)) << what;
+    EXPECT_EQ(store::ReadContactField("难", kContactFields[9]), value) << what;
+    // Nothing leaked into lines of its own: still two sections of one key each.
+    const std::string file = FileText(RecordFile("难"));
+    EXPECT_EQ(file.substr(0, 22), "[个人信息1]\r\n姓名=难\r\n") << what;
+    size_t lines = 0;
+    for (size_t at = file.find("\r\n"); at != std::string::npos; at = file.find("\r\n", at + 2)) ++lines;
+    EXPECT_EQ(lines, 4u) << what;
+    EXPECT_EQ(store::ReadContactField("难", kContactFields[0]), "难") << what;
+  }
+}
+
+TEST_F(ContactStore, PlainValuesAreStoredByteForByte) {
+  const std::pair<const char*, const char*> values[] = {
+      {"equals and semicolon", "a=b;c"},
+      {"quote at one end", "\"开头"},
+      {"url", "http://a/b%20c"},
+      {"trail byte 0x5C", "誠"},
+  };
+  for (const auto& [what, value] : values) {
+    ASSERT_TRUE(store::WriteContactField("p", kContactFields[9], value)) << what;
+    EXPECT_EQ(FileText(RecordFile("p")), std::string("[个人信息10]\r\n其他=") + value + "\r\n") << what;
+  }
+}
+
+TEST_F(ContactStore, NamesDifferingInLatinCaseAddressOneRecord) {
+  ASSERT_TRUE(store::WriteContactField("Zhang San", kContactFields[0], "Zhang San"));
+  ASSERT_TRUE(store::WriteContactPhoto("Zhang San", BytesOf("JPEG")));
+  ASSERT_TRUE(store::WriteContactField("zHANG sAN", kContactFields[1], "40"));
+  EXPECT_EQ(store::ReadContactField("ZHANG SAN", kContactFields[0]), "Zhang San");
+  EXPECT_EQ(store::ReadContactField("zhang san", kContactFields[1]), "40");
+  EXPECT_EQ(Text(store::ReadContactPhoto("ZHANG san")), "JPEG");
+  const store::Deletion d = store::DeleteContactRecord("zhang SAN");
+  EXPECT_TRUE(d.record);
+  EXPECT_TRUE(d.photo);
+  EXPECT_FALSE(Exists(RecordFile("Zhang San")));
+  EXPECT_FALSE(Exists(PhotoFile("Zhang San")));
+}
+
+TEST_F(ContactStore, UnusableNamesWriteReadAndDeleteNothing) {
+  // Files that some of these names would reach if they were taken as paths.
+  PutFile(RecordFolder() + "\\x.ini", "[个人信息1]\r\n姓名=x\r\n");
+  PutFile(PhotoFolder() + "\\x.jpg", "photo");
+  PutFile(PhotoFolder() + "\\x.ini", "[个人信息1]\r\n姓名=x\r\n");
+  const std::vector<std::string> before = Tree();
+  const char* names[] = {
+      "a\\x", "..\\联系人相片\\x", "a/x", "C:x", "*", "x?", "\"x\"", "<x>", "x|y", "x\ty", "x\r\nx",
+      "CON", "nul", "Aux.ini", "com1  .x", "LPT9",
+  };
+  for (const char* name : names) {
+    for (const auto& field : kContactFields) {
+      unsigned long error = 0;
+      EXPECT_FALSE(store::WriteContactField(name, field, "v", &error)) << name;
+      EXPECT_EQ(error, static_cast<unsigned long>(ERROR_INVALID_NAME)) << name;
+      EXPECT_EQ(store::ReadContactField(name, field), "") << name;
+    }
+    unsigned long error = 0;
+    EXPECT_FALSE(store::WriteContactPhoto(name, BytesOf("new"), &error)) << name;
+    EXPECT_EQ(error, static_cast<unsigned long>(ERROR_INVALID_NAME)) << name;
+    EXPECT_TRUE(store::ReadContactPhoto(name).empty()) << name;
+    const store::Deletion d = store::DeleteContactRecord(name);
+    EXPECT_FALSE(d.record) << name;
+    EXPECT_FALSE(d.photo) << name;
+    EXPECT_EQ(Tree(), before) << name;
+  }
+  EXPECT_EQ(FileText(PhotoFolder() + "\\x.jpg"), "photo");
+  EXPECT_EQ(FileText(RecordFolder() + "\\x.ini"), "[个人信息1]\r\n姓名=x\r\n");
+}
+
+TEST_F(ContactStore, UsableOddNamesAreStored) {
+  const char* names[] = {"", "誠盶", " 前后 ", "a.b", "CONSOLE", "x.con", "O'Brien"};
+  for (const char* name : names) {
+    ASSERT_TRUE(store::WriteContactField(name, kContactFields[0], name)) << name;
+    ASSERT_TRUE(store::WriteContactPhoto(name, BytesOf("p"))) << name;
+    EXPECT_EQ(store::ReadContactField(name, kContactFields[0]), store::IsUsableName(name) ? name : "") << name;
+    EXPECT_TRUE(Exists(RecordFile(name))) << name;
+    EXPECT_EQ(FileText(PhotoFile(name)), "p") << name;
+    const store::Deletion d = store::DeleteContactRecord(name);
+    EXPECT_TRUE(d.record && d.photo) << name;
+  }
+}
+
+TEST_F(ContactStore, MissingFolderFailsOnlyItsOwnFiles) {
+  struct Case {
+    const char* name;
+    bool record_folder;
+    bool photo_folder;
+  };
+  const Case cases[] = {
+      {"record folder missing", false, true},
+      {"photo folder missing", true, false},
+      {"both missing", false, false},
+  };
+  for (const auto& c : cases) {
+    SetUp();  // a fresh root with both folders
+    if (!c.record_folder) {
+      ASSERT_TRUE(RemoveDirectoryA(RecordFolder().c_str())) << c.name;
+    }
+    if (!c.photo_folder) {
+      ASSERT_TRUE(RemoveDirectoryA(PhotoFolder().c_str())) << c.name;
+    }
+    for (const auto& field : kContactFields) {
+      unsigned long error = 0;
+      EXPECT_EQ(store::WriteContactField("王五", field, "v", &error), c.record_folder) << c.name;
+      EXPECT_EQ(error != 0, !c.record_folder) << c.name;
+      EXPECT_EQ(store::ReadContactField("王五", field), c.record_folder ? "v" : "") << c.name;
+    }
+    unsigned long error = 0;
+    EXPECT_EQ(store::WriteContactPhoto("王五", BytesOf("jpg"), &error), c.photo_folder) << c.name;
+    EXPECT_EQ(error, c.photo_folder ? 0ul : static_cast<unsigned long>(ERROR_PATH_NOT_FOUND)) << c.name;
+    EXPECT_EQ(Text(store::ReadContactPhoto("王五")), c.photo_folder ? "jpg" : "") << c.name;
+    EXPECT_EQ(Exists(RecordFolder()), c.record_folder) << c.name;  // no folder is ever created
+    EXPECT_EQ(Exists(PhotoFolder()), c.photo_folder) << c.name;
+    const store::Deletion d = store::DeleteContactRecord("王五");
+    EXPECT_EQ(d.record, c.record_folder) << c.name;
+    EXPECT_EQ(d.photo, c.photo_folder) << c.name;
+    TearDown();
+  }
+}
+
+TEST_F(ContactStore, DeletionTriesBothFiles) {
+  struct Case {
+    const char* name;
+    bool record;
+    bool photo;
+  };
+  const Case cases[] = {
+      {"both", true, true}, {"record only", true, false}, {"photo only", false, true}, {"neither", false, false}};
+  for (const auto& c : cases) {
+    if (c.record) PutFile(RecordFile("d"), "[个人信息1]\r\n姓名=d\r\n");
+    if (c.photo) PutFile(PhotoFile("d"), "");
+    const store::Deletion d = store::DeleteContactRecord("d");
+    EXPECT_EQ(d.record, c.record) << c.name;
+    EXPECT_EQ(d.photo, c.photo) << c.name;
+    EXPECT_FALSE(Exists(RecordFile("d"))) << c.name;
+    EXPECT_FALSE(Exists(PhotoFile("d"))) << c.name;
+  }
+}
+
+TEST_F(ContactStore, PhotoWritesReplaceTheWholeFile) {
+  ASSERT_TRUE(store::WriteContactPhoto("p", Bytes(5000, 0xAB)));
+  ASSERT_TRUE(store::WriteContactPhoto("p", BytesOf("\xFF\xD8\xFF")));
+  EXPECT_EQ(FileText(PhotoFile("p")), "\xFF\xD8\xFF");
+  EXPECT_EQ(Text(store::ReadContactPhoto("p")), "\xFF\xD8\xFF");
+  ASSERT_TRUE(store::WriteContactPhoto("p", Bytes()));
+  EXPECT_TRUE(Exists(PhotoFile("p")));
+  EXPECT_EQ(FileText(PhotoFile("p")), "");
+  EXPECT_TRUE(store::ReadContactPhoto("p").empty());
+  EXPECT_TRUE(store::ReadContactPhoto("nobody").empty());
+}
+
+TEST_F(ContactStore, PhotoHeldByAnotherHandle) {
+  ASSERT_TRUE(store::WriteContactPhoto("h", BytesOf("old photo")));
+  struct Case {
+    const char* name;
+    DWORD access;
+    DWORD share;
+    bool readable;
+  };
+  const Case cases[] = {
+      {"open without sharing", GENERIC_READ, 0, false},
+      {"open for writing, all shared", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+      {"another reader", GENERIC_READ, FILE_SHARE_READ, true},
+  };
+  for (const auto& c : cases) {
+    platform::UniqueFile other(CreateFileA(PhotoFile("h").c_str(), c.access, c.share, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(other) << c.name;
+    unsigned long error = 0;
+    EXPECT_FALSE(store::WriteContactPhoto("h", BytesOf("new"), &error)) << c.name;
+    EXPECT_EQ(error, static_cast<unsigned long>(ERROR_SHARING_VIOLATION)) << c.name;
+    EXPECT_EQ(Text(store::ReadContactPhoto("h")), c.readable ? "old photo" : "") << c.name;
+    other.Reset();
+    EXPECT_EQ(Text(store::ReadContactPhoto("h")), "old photo") << c.name;  // the failed write changed nothing
+  }
+}
+
+TEST_F(ContactStore, RecordFileHeldWithoutSharingFailsTheWrite) {
+  ASSERT_TRUE(store::WriteContactField("r", kContactFields[0], "r"));
+  const std::string before = FileText(RecordFile("r"));
+  {
+    platform::UniqueFile other(CreateFileA(RecordFile("r").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(other);
+    unsigned long error = 0;
+    EXPECT_FALSE(store::WriteContactField("r", kContactFields[1], "9", &error));
+    EXPECT_EQ(error, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
+  }
+  EXPECT_EQ(FileText(RecordFile("r")), before);
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "store/ContactStore.h"
+
+namespace {
+
+using store::CheckContactName;
+using store::NameProblem;
+
+struct NameCase {
+  const char* name;
+  std::string text;
+  NameProblem problem;
+};
+
+// GBK bytes are spelt out so that both builds see the same names: "\xD5\xC5\xC8\xFD" is 张三, and
+// "\xD5\x5C" and "\xB1\x5C" are double-byte characters whose second byte is 0x5C.
+TEST(CheckContactName, SortsNames) {
+  const NameCase cases[] = {
+      {"empty names .ini", "", NameProblem::None},
+      {"chinese", "\xD5\xC5\xC8\xFD", NameProblem::None},
+      {"trail byte 0x5C is no backslash", "\xD5\x5C\xB1\x5C", NameProblem::None},
+      {"trail byte 0x7C is no bar", "\x81\x7C", NameProblem::None},
+      {"dots and blanks", " a.b. ", NameProblem::None},
+      {"apostrophe", "O'Brien", NameProblem::None},
+      {"lone lead byte at the end", "a\x81", NameProblem::None},
+      {"device-like but longer", "CONSOLE", NameProblem::None},
+      {"COM0 is no device", "COM0", NameProblem::None},
+      {"COM10 is no device", "com10", NameProblem::None},
+      {"device after the dot", "x.con", NameProblem::None},
+      {"dot first", ".nul", NameProblem::None},
+      {"device letters with a digit after", "lpt1x", NameProblem::None},
+      {"blank inside the stem", "CON X", NameProblem::None},
+
+      {"backslash", "a\\b", NameProblem::ForbiddenCharacter},
+      {"backslash after a 0x5C trail byte", "\xD5\x5C\\", NameProblem::ForbiddenCharacter},
+      {"slash", "/x", NameProblem::ForbiddenCharacter},
+      {"slash after a stray lead byte", "\x81/", NameProblem::ForbiddenCharacter},
+      {"colon", "c:", NameProblem::ForbiddenCharacter},
+      {"asterisk", "*", NameProblem::ForbiddenCharacter},
+      {"question mark", "a?b", NameProblem::ForbiddenCharacter},
+      {"double quote", "\"a\"", NameProblem::ForbiddenCharacter},
+      {"less than", "<", NameProblem::ForbiddenCharacter},
+      {"greater than", "a>", NameProblem::ForbiddenCharacter},
+      {"bar", "a|b", NameProblem::ForbiddenCharacter},
+      {"parent folder", "..\\x", NameProblem::ForbiddenCharacter},
+
+      {"tab", "a\tb", NameProblem::ControlCharacter},
+      {"line break", "a\r\n", NameProblem::ControlCharacter},
+      {"unit separator", "\x1F", NameProblem::ControlCharacter},
+      {"nul byte", std::string("a\0b", 3), NameProblem::ControlCharacter},
+      {"control after a stray lead byte", "\xD5\x0A", NameProblem::ControlCharacter},
+
+      {"CON", "CON", NameProblem::DeviceName},
+      {"lower case", "nul", NameProblem::DeviceName},
+      {"mixed case", "pRn", NameProblem::DeviceName},
+      {"AUX", "Aux", NameProblem::DeviceName},
+      {"with an extension", "con.txt", NameProblem::DeviceName},
+      {"with two extensions", "LPT9.a.b", NameProblem::DeviceName},
+      {"trailing spaces before the dot", "COM1  .ini", NameProblem::DeviceName},
+      {"trailing spaces without a dot", "aux  ", NameProblem::DeviceName},
+      {"empty extension", "Com9.", NameProblem::DeviceName},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CheckContactName(c.text), c.problem) << c.name;
+    EXPECT_EQ(store::IsUsableName(c.text), c.problem == NameProblem::None) << c.name;
+  }
+}
+
+}  // namespace
