@@ -1,9 +1,202 @@
-// Placeholder until the decoder lands.
+// JPEG through libjpeg-turbo: baseline, progressive, arithmetic, grey, RGB, YCbCr, CMYK and YCCK.
+// Only the box's top-left corner is decoded: the output is cropped to the shown columns
+// (jpeg_crop_scanline), only the shown rows are read, and the decoder is then dropped.
+// libjpeg reports errors by calling error_exit, which longjmps back to the frame below; nothing
+// with a destructor lives in that frame, so the jump skips no C++ clean-up.
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>  // jpeglib.h needs FILE
+
+#include <jerror.h>
+#include <jpeglib.h>
+
 #include "picture/Picture.h"
 
 namespace picture {
-Error DecodeJpeg(const Byte*, size_t, const Limits&, Image& out) {
-  out = Image{};
-  return Error::Unsupported;
+namespace {
+
+constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
+// Progressive and multi-scan files keep the coefficients of the whole picture; beyond this libjpeg
+// stops with an error rather than eat the process's memory.
+constexpr long kMaxJpegMemory = 256L * 1024 * 1024;
+
+struct ErrorManager {
+  jpeg_error_mgr pub;  // first, so libjpeg's pointer to it is a pointer to the whole
+  jmp_buf jump;
+  bool dataEnded = false;   // the data ran out: libjpeg padded the rest
+  bool damaged = false;     // libjpeg met bad entropy data and resynchronised
+  JDIMENSION endedAtRow = 0;
+  bool endedWhileReadingRows = false;
+  bool readingRows = false;
+};
+
+[[noreturn]] void OnError(j_common_ptr info) {
+  longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
+
+void OnMessage(j_common_ptr info, int level) {
+  if (level >= 0) return;  // trace messages
+  auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+  errors->pub.num_warnings++;
+  switch (errors->pub.msg_code) {
+    case JWRN_JPEG_EOF:
+      if (!errors->dataEnded) {
+        errors->dataEnded = true;
+        errors->endedWhileReadingRows = errors->readingRows;
+        errors->endedAtRow = reinterpret_cast<j_decompress_ptr>(info)->output_scanline;
+      }
+      break;
+    case JWRN_HIT_MARKER:
+    case JWRN_MUST_RESYNC:
+    case JWRN_HUFF_BAD_CODE:
+      errors->damaged = true;
+      break;
+    default:
+      break;  // stray bytes before a marker and the like: the picture is whole
+  }
+}
+
+void OnOutput(j_common_ptr) {}
+
+int ShownSpan(int natural, int limit) {
+  if (limit <= 0) return 0;
+  return natural < limit ? natural : limit;
+}
+
+Error ErrorFromCode(int code, bool dataEnded, bool pastHeader) {
+  switch (code) {
+    case JERR_BAD_PRECISION:  // 12-bit samples: this build decodes 8-bit ones
+    case JERR_NOT_COMPILED:
+    case JERR_ARITH_NOTIMPL:
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_BAD_J_COLORSPACE:
+      return Error::Unsupported;
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW:
+    case JERR_OUT_OF_MEMORY:
+    case JERR_NO_BACKING_STORE:
+      return Error::TooLarge;
+    default:
+      break;
+  }
+  if (dataEnded) return Error::Truncated;
+  return pastHeader ? Error::Corrupt : Error::BadHeader;
+}
+
+// Adobe applications store CMYK inverted (0 = full ink) and say so with an APP14 marker; files without
+// it are taken as plain CMYK. Rounding as libjpeg-turbo's own tools do.
+inline uint8_t InkTimesBlack(unsigned ink, unsigned black) {
+  return static_cast<uint8_t>((2 * ink * black + 255) / 510);
+}
+
+void ClearRowsFrom(Image& out, int row) {
+  for (size_t i = static_cast<size_t>(row) * out.shownWidth; i < out.pixels.size(); ++i) out.pixels[i] = Pixel{};
+}
+
+enum class Stage { Header, Start, Rows };
+
+// Everything in this frame is plain data: see the note at the top of the file.
+Error DecodeWithLibjpeg(const Byte* data, size_t size, const Limits& limits, Image& out) {
+  jpeg_decompress_struct info;
+  ErrorManager errors;
+  volatile Stage stage = Stage::Header;
+  volatile int rowsDone = 0;
+
+  info.err = jpeg_std_error(&errors.pub);
+  errors.pub.error_exit = OnError;
+  errors.pub.emit_message = OnMessage;
+  errors.pub.output_message = OnOutput;
+
+  if (setjmp(errors.jump)) {
+    const int code = errors.pub.msg_code;
+    jpeg_destroy_decompress(&info);
+    if (stage == Stage::Rows && rowsDone > 0) {
+      ClearRowsFrom(out, rowsDone);  // the rows read before the error are shown
+    } else {
+      out.shownWidth = out.shownHeight = 0;
+      out.pixels.clear();
+    }
+    return ErrorFromCode(code, errors.dataEnded, stage != Stage::Header);
+  }
+
+  jpeg_create_decompress(&info);
+  info.mem->max_memory_to_use = kMaxJpegMemory;
+  jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&info, TRUE);
+
+  if (static_cast<uint64_t>(info.image_width) * info.image_height > kMaxPixels) {
+    jpeg_destroy_decompress(&info);
+    return Error::TooLarge;
+  }
+  out.width = static_cast<int>(info.image_width);
+  out.height = static_cast<int>(info.image_height);
+  const int shownWidth = ShownSpan(out.width, limits.maxWidth);
+  const int shownHeight = ShownSpan(out.height, limits.maxHeight);
+  if (shownWidth == 0 || shownHeight == 0) {
+    jpeg_destroy_decompress(&info);
+    return Error::Ok;
+  }
+
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  const bool inverted = info.saw_Adobe_marker;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+
+  stage = Stage::Start;
+  jpeg_start_decompress(&info);  // a progressive file is read whole here
+
+  // Ask for one column more than is shown: with subsampled chroma the last column of a cropped row
+  // is smoothed against its right-hand neighbour, which must therefore be decoded too.
+  JDIMENSION xOffset = 0;
+  JDIMENSION cropWidth = static_cast<JDIMENSION>(shownWidth) + 1;
+  if (cropWidth < info.output_width) jpeg_crop_scanline(&info, &xOffset, &cropWidth);
+
+  JSAMPARRAY rowBuffer = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                    info.output_width * info.output_components, 1);
+  out.shownWidth = shownWidth;
+  out.shownHeight = shownHeight;
+  out.pixels.assign(static_cast<size_t>(shownWidth) * shownHeight, Pixel{});
+
+  stage = Stage::Rows;
+  errors.readingRows = true;
+  while (info.output_scanline < static_cast<JDIMENSION>(shownHeight)) {
+    const JDIMENSION y = info.output_scanline;
+    if (jpeg_read_scanlines(&info, rowBuffer, 1) != 1) break;
+    const JSAMPLE* in = rowBuffer[0];
+    Pixel* row = out.pixels.data() + static_cast<size_t>(y) * shownWidth;
+    if (cmyk) {
+      for (int x = 0; x < shownWidth; ++x, in += 4) {
+        unsigned c = in[0], m = in[1], yel = in[2], k = in[3];
+        if (!inverted) c = 255 - c, m = 255 - m, yel = 255 - yel, k = 255 - k;
+        row[x] = Pixel{InkTimesBlack(c, k), InkTimesBlack(m, k), InkTimesBlack(yel, k), 255};
+      }
+    } else {
+      for (int x = 0; x < shownWidth; ++x, in += 4) row[x] = Pixel{in[0], in[1], in[2], 255};
+    }
+    rowsDone = static_cast<int>(y) + 1;
+  }
+  // The rows below the box are not needed: dropping the decoder here skips their entropy decoding too.
+  jpeg_destroy_decompress(&info);
+
+  if (errors.dataEnded) {
+    // Rows libjpeg made up after the data ended are not shown. A file read whole before the first
+    // row (progressive) keeps what its complete scans give.
+    if (errors.endedWhileReadingRows) ClearRowsFrom(out, static_cast<int>(errors.endedAtRow));
+    return Error::Truncated;
+  }
+  if (rowsDone < shownHeight) {
+    ClearRowsFrom(out, rowsDone);
+    return Error::Truncated;
+  }
+  return errors.damaged ? Error::Corrupt : Error::Ok;
+}
+
+}  // namespace
+
+Error DecodeJpeg(const Byte* data, size_t size, const Limits& limits, Image& out) {
+  out = Image{};
+  if (!data || size == 0) return Error::Empty;
+  if (size < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF) return Error::UnknownFormat;
+  return DecodeWithLibjpeg(data, size, limits, out);
+}
+
 }  // namespace picture
