@@ -1,0 +1,54 @@
+// Loading functions of an outside library by name: three candidates, the first that loads wins.
+#include "platform/Library.h"
+
+#include "platform/GbkText.h"
+#include "platform/RunDirectory.h"
+
+namespace platform {
+
+std::string RunDirectoryCandidate(const std::string& libraryFile) {
+  return RunDirectory() + "\\" + libraryFile;
+}
+
+std::string ExecutableFolderCandidate(const std::string& libraryFile) {
+  char path[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH - 1);
+  const std::string_view full(path, n < MAX_PATH ? n : 0);
+  const size_t cut = FindLastBackslash(full);
+  const std::string folder = cut == std::string_view::npos ? std::string() : std::string(full.substr(0, cut + 1));
+  return folder + libraryFile;
+}
+
+HMODULE LoadBareLibrary(const std::string& libraryFile) {
+  // The bare name through the safe search: the system folder only. A plain LoadLibraryA would also look
+  // in the current folder and on PATH, places a user need not control.
+  HMODULE module = LoadLibraryExA(libraryFile.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (module || GetLastError() != ERROR_INVALID_PARAMETER) return module;
+  // A system without the LOAD_LIBRARY_SEARCH flags: the same folder, named in full.
+  char system[MAX_PATH] = {};
+  const UINT n = GetSystemDirectoryA(system, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return nullptr;
+  return LoadLibraryA((std::string(system, n) + "\\" + libraryFile).c_str());
+}
+
+FARPROC LibraryFunction::Resolve() {
+  if (address_) return address_;
+  const std::string file = libraryFile_;
+  HMODULE module = LoadLibraryA(RunDirectoryCandidate(file).c_str());
+  if (!module) module = LoadLibraryA(ExecutableFolderCandidate(file).c_str());
+  if (!module) module = LoadBareLibrary(file);
+  if (!module) return nullptr;
+  UniqueModule loaded(module);
+  FARPROC address = GetProcAddress(module, functionName_);
+  if (!address) return nullptr;  // the library is released with `loaded`
+  module_ = std::move(loaded);
+  address_ = address;
+  return address_;
+}
+
+void LibraryFunction::Release() {
+  address_ = nullptr;
+  module_.Reset();
+}
+
+}  // namespace platform
