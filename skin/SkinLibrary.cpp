@@ -1,6 +1,5 @@
-// SkinH_EL.dll: SkinH_AttachRes dresses the calling thread's windows with a ".SHE" skin, those that exist and
-// those created later; SkinH_SetAero switches the glow of the hot button. Bad skin bytes leave the windows
-// as the system draws them.
+// Attaching a skin to the calling thread's windows, those that exist and those created later, and taking
+// it away again; bad skin bytes leave the windows as the system draws them.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "skin/Dress.h"
+#include "skin/SkinLibrary.h"
 #include "skin/SkinFormat.h"
 
 namespace skin {
@@ -116,6 +116,8 @@ BOOL CALLBACK RedrawTopLevel(HWND hwnd, LPARAM) {
   return TRUE;
 }
 
+}  // namespace
+
 // Back to the system's drawing: subclasses removed (from the owning thread only), hooks gone, windows redrawn.
 void Detach() {
   Attachment* a = g_attachment;
@@ -166,36 +168,15 @@ int Attach(const unsigned char* data, int size) {
   return 0;
 }
 
-}  // namespace
-
-const Look* CurrentLook() { return g_attachment ? &g_attachment->look : nullptr; }
-
-}  // namespace skin
-
-// The skin bytes are read during the call only; the library keeps no pointer to them.
-// password and the three integers are reserved: callers pass an empty text and zeros.
-extern "C" int __stdcall SkinH_AttachRes(const unsigned char* data, int size, const char* password, int reserved1,
-                                         int reserved2, int reserved3) {
-  (void)password;
-  (void)reserved1;
-  (void)reserved2;
-  (void)reserved3;
-  return skin::Attach(data, size);
-}
-
-// 1 turns the glow of the hot button on, 0 turns it off; any other value counts as 1.
-extern "C" int __stdcall SkinH_SetAero(int on) {
-  skin::g_aero = on != 0;
-  if (skin::g_attachment) {
-    skin::g_attachment->look.aero = skin::g_aero;
-    EnumThreadWindows(skin::g_attachment->thread, skin::RedrawTopLevel, 0);
+int SetAero(int on) {
+  g_aero = on != 0;
+  if (g_attachment) {
+    g_attachment->look.aero = g_aero;
+    EnumThreadWindows(g_attachment->thread, RedrawTopLevel, 0);
   }
   return 0;
 }
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
-  // At FreeLibrary (reserved null) the windows must stop calling into this image; at process exit nothing
-  // more is drawn, so nothing is undone.
-  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) skin::Detach();
-  return TRUE;
-}
+const Look* CurrentLook() { return g_attachment ? &g_attachment->look : nullptr; }
+
+}  // namespace skin

@@ -1,0 +1,85 @@
+// The checked call: the stack delta of callees that remove exactly, fewer or more bytes than were pushed.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "platform/Library.h"
+
+extern "C" {
+int ysl_test_pop0();
+int ysl_test_pop4();
+int ysl_test_pop8();
+int ysl_test_pop12();
+int ysl_test_pop16();
+int ysl_test_pop20();
+int ysl_test_pop24();
+int ysl_test_pop28();
+int ysl_test_pop32();
+int ysl_test_clobber();
+}
+
+namespace {
+
+extern "C" int __stdcall WeightedSum(int a, int b, int c, int d, int e, int f) {
+  return a + 10 * b + 100 * c + 1000 * d + 10000 * e + 100000 * f;
+}
+extern "C" int __cdecl CdeclSix(int a, int, int, int, int, int) { return a; }
+
+FARPROC Fn(int (*f)()) { return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(f)); }
+
+TEST(CallChecked, StackDeltaOfCalleesPoppingFewerExactOrMore) {
+  struct Case {
+    const char* name;
+    FARPROC fn;
+    int count;
+    int delta;
+  };
+  const Case cases[] = {
+      {"one argument, 4 fewer", Fn(ysl_test_pop0), 1, -4},
+      {"one argument, exact", Fn(ysl_test_pop4), 1, 0},
+      {"one argument, 4 more", Fn(ysl_test_pop8), 1, 4},
+      {"one argument, 8 more", Fn(ysl_test_pop12), 1, 8},
+      {"six arguments, 8 fewer", Fn(ysl_test_pop16), 6, -8},
+      {"six arguments, 4 fewer", Fn(ysl_test_pop20), 6, -4},
+      {"six arguments, exact", Fn(ysl_test_pop24), 6, 0},
+      {"six arguments, 4 more", Fn(ysl_test_pop28), 6, 4},
+      {"six arguments, 8 more", Fn(ysl_test_pop32), 6, 8},
+      {"six arguments, none removed", Fn(ysl_test_pop0), 6, -24},
+      {"no arguments, exact", Fn(ysl_test_pop0), 0, 0},
+  };
+  const uint32_t args[6] = {1, 2, 3, 4, 5, 6};
+  for (const Case& c : cases) {
+    int delta = 12345;
+    EXPECT_EQ(ysl_call_checked(c.fn, args, c.count, &delta), 7u) << c.name;
+    EXPECT_EQ(delta, c.delta) << c.name;
+  }
+}
+
+TEST(CallChecked, ArgumentsArriveInOrderAndResultComesBack) {
+  const uint32_t args[6] = {1, 2, 3, 4, 5, 6};
+  int delta = 99;
+  EXPECT_EQ(ysl_call_checked(reinterpret_cast<FARPROC>(reinterpret_cast<void*>(WeightedSum)), args, 6, &delta), 654321u);
+  EXPECT_EQ(delta, 0);
+  EXPECT_EQ(ysl_call_checked(reinterpret_cast<FARPROC>(reinterpret_cast<void*>(CdeclSix)), args, 6, &delta), 1u);
+  EXPECT_EQ(delta, -24);
+}
+
+TEST(CallChecked, CallerRegistersSurviveAClobberingCallee) {
+  // Values live across the call in callee-saved registers at -O2; the thunk restores EBX, ESI and EDI.
+  volatile int a = 3, b = 5, c = 7;
+  int x = a, y = b, z = c;
+  const uint32_t args[1] = {0};
+  int delta = 0;
+  for (int i = 0; i < 3; ++i) {
+    ysl_call_checked(Fn(ysl_test_clobber), args, 1, &delta);
+    x += a;
+    y += b;
+    z += c;
+  }
+  EXPECT_EQ(delta, 0);
+  EXPECT_EQ(x, 12);
+  EXPECT_EQ(y, 20);
+  EXPECT_EQ(z, 28);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The built SkinH_EL.dll: exactly two undecorated exports, callee-cleans, only system DLLs imported,
+// and bad skin bytes refused without harm.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/Library.h"
+
+namespace {
+
+std::string WindowsPath(std::string unixPath) {
+  for (char& c : unixPath) {
+    if (c == '/') c = '\\';
+  }
+  return "Z:" + unixPath;
+}
+
+std::vector<unsigned char> ReadSkin(int number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/skin%02d.she", number);
+  std::vector<unsigned char> bytes;
+  if (FILE* f = std::fopen(WindowsPath(std::string(YSL_SKIN_DIR) + name).c_str(), "rb")) {
+    unsigned char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+class SkinLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module_ = LoadLibraryA(WindowsPath(YSL_SKIN_LIBRARY_FILE).c_str());
+    ASSERT_NE(module_, nullptr);
+  }
+  void TearDown() override {
+    if (module_) FreeLibrary(module_);
+  }
+
+  const IMAGE_NT_HEADERS32* Headers() const {
+    auto base = reinterpret_cast<const unsigned char*>(module_);
+    auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    return reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  }
+  const unsigned char* At(DWORD rva) const { return reinterpret_cast<const unsigned char*>(module_) + rva; }
+
+  std::vector<std::string> ExportNames() const {
+    const IMAGE_DATA_DIRECTORY& d = Headers()->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    std::vector<std::string> names;
+    if (d.Size == 0) return names;
+    auto dir = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(At(d.VirtualAddress));
+    auto nameRvas = reinterpret_cast<const DWORD*>(At(dir->AddressOfNames));
+    for (DWORD i = 0; i < dir->NumberOfNames; ++i) names.emplace_back(reinterpret_cast<const char*>(At(nameRvas[i])));
+    EXPECT_EQ(dir->NumberOfFunctions, 2u) << "exports by ordinal alone";
+    return names;
+  }
+
+  std::vector<std::string> ImportedLibraries() const {
+    const IMAGE_DATA_DIRECTORY& d = Headers()->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    std::vector<std::string> names;
+    for (auto imp = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(At(d.VirtualAddress)); imp->Name; ++imp) {
+      std::string n = reinterpret_cast<const char*>(At(imp->Name));
+      std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      names.push_back(n);
+    }
+    return names;
+  }
+
+  uint32_t Attach(const unsigned char* data, uint32_t size, int* delta) {
+    static const char empty[] = "";
+    const uint32_t args[6] = {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data)), size,
+                              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(empty)), 0, 0, 0};
+    return ysl_call_checked(GetProcAddress(module_, "SkinH_AttachRes"), args, 6, delta);
+  }
+
+  HMODULE module_ = nullptr;
+};
+
+TEST_F(SkinLibrary, ExportsExactlyTheTwoUndecoratedNames) {
+  std::vector<std::string> names = ExportNames();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"SkinH_AttachRes", "SkinH_SetAero"}));
+  EXPECT_EQ(GetProcAddress(module_, "SkinH_AttachRes@24"), nullptr);
+  EXPECT_EQ(GetProcAddress(module_, "_SkinH_AttachRes@24"), nullptr);
+  EXPECT_EQ(GetProcAddress(module_, "SkinH_SetAero@4"), nullptr);
+}
+
+TEST_F(SkinLibrary, ImportsOnlySystemLibraries) {
+  const std::vector<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "msvcrt.dll"};
+  for (const std::string& n : ImportedLibraries()) {
+    EXPECT_NE(std::find(system.begin(), system.end(), n), system.end()) << n;
+  }
+}
+
+TEST_F(SkinLibrary, BothFunctionsRemoveExactlyTheirArguments) {
+  const std::vector<unsigned char> skin = ReadSkin(11);
+  ASSERT_FALSE(skin.empty());
+  int delta = 1;
+  EXPECT_EQ(Attach(skin.data(), static_cast<uint32_t>(skin.size()), &delta), 0u);
+  EXPECT_EQ(delta, 0);
+  for (uint32_t value : {1u, 0u}) {
+    const uint32_t args[1] = {value};
+    delta = 1;
+    ysl_call_checked(GetProcAddress(module_, "SkinH_SetAero"), args, 1, &delta);
+    EXPECT_EQ(delta, 0) << value;
+  }
+}
+
+TEST_F(SkinLibrary, RefusesBadSkinBytesWithoutHarm) {
+  std::vector<unsigned char> good = ReadSkin(11);
+  ASSERT_GT(good.size(), 40u);
+  std::vector<unsigned char> damaged = good;
+  damaged[30] ^= 0xFF;
+  std::vector<unsigned char> foreign = good;
+  foreign[3] = 'X';
+  struct Case {
+    const char* name;
+    const unsigned char* data;
+    uint32_t size;
+  };
+  const Case cases[] = {
+      {"null pointer, length 0", nullptr, 0},
+      {"null pointer with a length", nullptr, 100},
+      {"length 0", good.data(), 0},
+      {"three bytes", good.data(), 3},
+      {"header only", good.data(), 16},
+      {"one byte short", good.data(), static_cast<uint32_t>(good.size() - 1)},
+      {"other magic", foreign.data(), static_cast<uint32_t>(foreign.size())},
+      {"damaged body", damaged.data(), static_cast<uint32_t>(damaged.size())},
+      {"negative length", good.data(), 0x80000000u},
+  };
+  for (const Case& c : cases) {
+    int delta = 1;
+    EXPECT_NE(Attach(c.data, c.size, &delta), 0u) << c.name;
+    EXPECT_EQ(delta, 0) << c.name;
+  }
+}
+
+}  // namespace
