@@ -1,0 +1,153 @@
+// Benchmark: writing and reading back a whole contact (ten fields and a photo) in a store that holds one
+// contact and in one that holds 10,000. The store keeps no index, so only the file system's name look-up
+// could make the larger store slower: the ratio should stay near 1. Under Wine on Linux a name that is not
+// in a folder is looked for by reading the whole folder (names are matched without regard to case), so
+// creating a new contact costs more in a large store there; rewriting an existing one and reading do not.
+// The benchmark therefore also rewrites a contact that exists and looks up one that does not.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+#include "platform/RunDirectory.h"
+#include "store/ContactStore.h"
+
+namespace {
+
+constexpr int kRounds = 201;
+constexpr int kLargeStore = 10000;
+
+double NowMs() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+std::string RecordText(const std::string& name) {
+  std::string text;
+  const char* values[10] = {nullptr, "30", "男", "同学", "老朋友", "123456789", "100000", "010-12345678",
+                            "北京市海淀区", "第一行%r%n第二行"};
+  for (int i = 0; i < 10; ++i) {
+    const store::ContactField& f = store::kContactFields[i];
+    text += std::string("[") + f.section + "]\r\n" + f.key + "=" + (i == 0 ? name : values[i]) + "\r\n";
+  }
+  return text;
+}
+
+struct Store {
+  std::string root;
+  std::vector<double> write_ms, read_ms, rewrite_ms, missing_ms;
+};
+
+bool MakeStore(Store& s, const std::string& root, int contacts) {
+  s.root = root;
+  CreateDirectoryA(root.c_str(), nullptr);
+  CreateDirectoryA((root + "\\data").c_str(), nullptr);
+  CreateDirectoryA((root + "\\data\\联系人资料").c_str(), nullptr);
+  CreateDirectoryA((root + "\\data\\联系人相片").c_str(), nullptr);
+  store::SetRootForTesting(root);
+  const platform::Bytes photo(4096, 0x5A);
+  for (int i = 0; i < contacts; ++i) {
+    const std::string name = "联系人" + std::to_string(i);
+    const std::string text = RecordText(name);
+    if (!platform::WriteFileBytes(store::ContactRecordPath(name), text.data(), text.size())) return false;
+    if (!platform::WriteFileBytes(store::ContactPhotoPath(name), photo)) return false;
+  }
+  return true;
+}
+
+void RemoveStore(const Store& s) {
+  for (const char* folder : {"\\data\\联系人资料", "\\data\\联系人相片"}) {
+    const std::string dir = s.root + folder;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((dir + "\\" + data.cFileName).c_str());
+      } while (FindNextFileA(find, &data));
+      FindClose(find);
+    }
+    RemoveDirectoryA(dir.c_str());
+  }
+  RemoveDirectoryA((s.root + "\\data").c_str());
+  RemoveDirectoryA(s.root.c_str());
+}
+
+// One round: create a new contact the way the add window does, then look it up the way the query window does.
+bool Round(Store& s, int round, const platform::Bytes& photo) {
+  store::SetRootForTesting(s.root);
+  const std::string name = "测试" + std::to_string(round);
+  const std::string values[10] = {name, "30", "男", "同学", "老朋友", "123456789", "100000", "010-12345678",
+                                  "北京市海淀区", "第一行\r\n第二行"};
+  double t0 = NowMs();
+  bool ok = true;
+  for (int i = 0; i < 10; ++i) ok = store::WriteContactField(name, store::kContactFields[i], values[i]) && ok;
+  ok = store::WriteContactPhoto(name, photo) && ok;
+  double t1 = NowMs();
+  for (int i = 0; i < 10; ++i) ok = store::ReadContactField(name, store::kContactFields[i]) == values[i] && ok;
+  ok = store::ReadContactPhoto(name) == photo && ok;
+  double t2 = NowMs();
+  // The same contact written again: every file now exists.
+  for (int i = 0; i < 10; ++i) ok = store::WriteContactField(name, store::kContactFields[i], values[i]) && ok;
+  ok = store::WriteContactPhoto(name, photo) && ok;
+  double t3 = NowMs();
+  // A name without a record: every look-up misses.
+  const std::string nobody = "无此人" + std::to_string(round);
+  for (int i = 0; i < 10; ++i) ok = store::ReadContactField(nobody, store::kContactFields[i]).empty() && ok;
+  ok = store::ReadContactPhoto(nobody).empty() && ok;
+  double t4 = NowMs();
+  s.write_ms.push_back(t1 - t0);
+  s.read_ms.push_back(t2 - t1);
+  s.rewrite_ms.push_back(t3 - t2);
+  s.missing_ms.push_back(t4 - t3);
+  return ok;
+}
+
+}  // namespace
+
+int main() {
+  const std::string base = platform::RunDirectory() + "\\bench-store-" + std::to_string(GetCurrentProcessId());
+  Store small, large;
+  double t0 = NowMs();
+  if (!MakeStore(small, base + "-1", 1) || !MakeStore(large, base + "-10000", kLargeStore)) {
+    std::printf("could not create the stores\n");
+    return 1;
+  }
+  std::printf("created %d + 1 contacts in %.0f ms\n", kLargeStore, NowMs() - t0);
+  const platform::Bytes photo(20000, 0xA5);
+  bool ok = true;
+  for (int r = 0; r < kRounds; ++r) {  // alternate, so that drift hits both stores alike
+    ok = Round(small, r, photo) && ok;
+    ok = Round(large, r, photo) && ok;
+  }
+  std::printf("median ms of %d rounds, whole contact (10 fields + 20000-byte photo)\n", kRounds);
+  std::printf("%-14s %10s %10s %10s\n", "", "1 contact", "10000", "ratio");
+  const std::pair<const char*, std::vector<double> Store::*> rows[] = {
+      {"new contact", &Store::write_ms},
+      {"read back", &Store::read_ms},
+      {"rewrite", &Store::rewrite_ms},
+      {"read missing", &Store::missing_ms},
+  };
+  for (const auto& [what, series] : rows) {
+    const double a = Median(small.*series), b = Median(large.*series);
+    std::printf("%-14s %10.3f %10.3f %10.2f\n", what, a, b, b / a);
+  }
+  store::SetRootForTesting("");
+  RemoveStore(small);
+  RemoveStore(large);
+  if (!ok) std::printf("a contact did not read back as written\n");
+  return ok ? 0 : 1;
+}
