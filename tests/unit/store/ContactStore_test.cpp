@@ -161,10 +161,9 @@ TEST_F(ContactStore, MissingFileSectionOrKeyReadsEmpty) {
     if (content) PutFile(RecordFile("x"), content);
     EXPECT_EQ(store::ReadContactField("x", kContactFields[0]), "") << name;
     EXPECT_EQ(store::ReadContactField("x", kContactFields[9]), "") << name;
+    EXPECT_EQ(Exists(RecordFile("x")), content != nullptr) << name;  // reading creates nothing
     DeleteFileA(RecordFile("x").c_str());
   }
-  EXPECT_TRUE(Tree() == std::vector<std::string>({"data\\", "data\\联系人相片\\", "data\\联系人资料\\"}) ||
-              Tree() == std::vector<std::string>({"data\\", "data\\联系人资料\\", "data\\联系人相片\\"}));
 }
 
 TEST_F(ContactStore, HardValuesRoundTrip) {
@@ -278,7 +277,7 @@ TEST_F(ContactStore, UsableOddNamesAreStored) {
   for (const char* name : names) {
     ASSERT_TRUE(store::WriteContactField(name, kContactFields[0], name)) << name;
     ASSERT_TRUE(store::WriteContactPhoto(name, BytesOf("p"))) << name;
-    EXPECT_EQ(store::ReadContactField(name, kContactFields[0]), store::IsUsableName(name) ? name : "") << name;
+    EXPECT_EQ(store::ReadContactField(name, kContactFields[0]), name) << name;
     EXPECT_TRUE(Exists(RecordFile(name))) << name;
     EXPECT_EQ(FileText(PhotoFile(name)), "p") << name;
     const store::Deletion d = store::DeleteContactRecord(name);
