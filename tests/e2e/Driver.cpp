@@ -1,0 +1,454 @@
+// The end-to-end driver's operations over Win32, from a process of its own in the program's Wine prefix.
+#include "tests/e2e/Driver.h"
+
+#include <gtest/gtest.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace e2e {
+
+namespace {
+
+constexpr int kPollMs = 20;
+
+std::wstring ToWide(const std::string& gbk) {
+  if (gbk.empty()) return {};
+  const int n = MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), w.data(), n);
+  return w;
+}
+
+std::string ToGbk(const std::wstring& w) {
+  if (w.empty()) return {};
+  const int n = WideCharToMultiByte(936, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(936, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+bool CopyTree(const std::wstring& from, const std::wstring& to) {
+  CreateDirectoryW(to.c_str(), nullptr);
+  WIN32_FIND_DATAW fd;
+  HANDLE find = FindFirstFileW((from + L"\\*").c_str(), &fd);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  do {
+    const std::wstring name = fd.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      ok = CopyTree(from + L"\\" + name, to + L"\\" + name) && ok;
+    } else {
+      ok = CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), FALSE) && ok;
+    }
+  } while (FindNextFileW(find, &fd));
+  FindClose(find);
+  return ok;
+}
+
+bool RemoveTreeW(const std::wstring& dir) {
+  WIN32_FIND_DATAW fd;
+  HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &fd);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = fd.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = dir + L"\\" + name;
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTreeW(path);
+      } else {
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(find, &fd));
+    FindClose(find);
+  }
+  SetFileAttributesW(dir.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return RemoveDirectoryW(dir.c_str()) || GetFileAttributesW(dir.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+struct FindArgs {
+  DWORD pid;
+  const std::wstring* caption;  // nullptr: any dialog of class #32770
+  HWND found;
+};
+
+BOOL CALLBACK FindTopLevel(HWND hwnd, LPARAM lp) {
+  auto* a = reinterpret_cast<FindArgs*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != a->pid || !IsWindowVisible(hwnd)) return TRUE;
+  if (a->caption) {
+    wchar_t text[256] = {};
+    GetWindowTextW(hwnd, text, 256);
+    if (*a->caption == text) {
+      a->found = hwnd;
+      return FALSE;
+    }
+  } else {
+    wchar_t cls[32] = {};
+    GetClassNameW(hwnd, cls, 32);
+    if (std::wstring(cls) == L"#32770") {
+      a->found = hwnd;
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+// Runs a Unix program (Wine starts ELF executables directly) and waits for it.
+bool RunUnix(const std::string& commandLine) {
+  STARTUPINFOA si{sizeof(si)};
+  PROCESS_INFORMATION pi{};
+  std::string cmd = commandLine;
+  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  WaitForSingleObject(pi.hProcess, 10000);
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return code == 0;
+}
+
+}  // namespace
+
+std::string UnixToWindows(const std::string& unixPath) {
+  std::string p = "Z:" + unixPath;
+  std::replace(p.begin(), p.end(), '/', '\\');
+  return p;
+}
+
+std::string CurrentTestName() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (!info) return "test";
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  std::replace(name.begin(), name.end(), '/', '_');
+  return name;
+}
+
+std::string WorkDir() {
+  static const std::string dir = [] {
+    std::string d = UnixToWindows(YSL_E2E_WORK);
+    CreateDirectoryA(d.c_str(), nullptr);
+    return d;
+  }();
+  return dir;
+}
+
+std::string ScreenshotDir() {
+  const std::string dir = WorkDir() + "\\screens";
+  CreateDirectoryA(dir.c_str(), nullptr);
+  return dir;
+}
+
+Install::Install(const std::string& folder) {
+  dir_ = WorkDir() + "\\" + (folder.empty() ? CurrentTestName() : folder);
+  RemoveTree(dir_);
+  const std::wstring source = ToWide(UnixToWindows(YSL_INSTALL_DIR));
+  if (!CopyTree(source, ToWide(dir_))) ADD_FAILURE() << "cannot copy the installation to " << dir_;
+}
+
+bool WriteFileBytes(const std::string& path, const Bytes& bytes) {
+  HANDLE f = CreateFileW(ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD n = 0;
+  const bool ok = bytes.empty() || (WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) &&
+                                    n == bytes.size());
+  CloseHandle(f);
+  return ok;
+}
+
+bool WriteFileText(const std::string& path, const std::string& text) { return WriteFileBytes(path, ToBytes(text)); }
+
+bool ReadFileBytes(const std::string& path, Bytes& out) {
+  out.clear();
+  HANDLE f = CreateFileW(ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  const DWORD size = GetFileSize(f, nullptr);
+  out.resize(size);
+  DWORD n = 0;
+  const bool ok = size == 0 || (ReadFile(f, out.data(), size, &n, nullptr) && n == size);
+  CloseHandle(f);
+  return ok;
+}
+
+std::string ReadFileText(const std::string& path) {
+  Bytes b;
+  ReadFileBytes(path, b);
+  return std::string(b.begin(), b.end());
+}
+
+bool FileExists(const std::string& path) {
+  return GetFileAttributesW(ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool RemoveTree(const std::string& path) { return RemoveTreeW(ToWide(path)); }
+
+Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+App::App(const std::string& exe, const std::string& args) {
+  std::wstring cmd = L"\"" + ToWide(exe) + L"\"";
+  if (!args.empty()) cmd += L" " + ToWide(args);
+  const std::wstring dir = ToWide(exe.substr(0, exe.find_last_of('\\')));
+  STARTUPINFOW si{sizeof(si)};
+  PROCESS_INFORMATION pi{};
+  if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi)) {
+    CloseHandle(pi.hThread);
+    process_ = pi.hProcess;
+    pid_ = pi.dwProcessId;
+  } else {
+    ADD_FAILURE() << "cannot start " << exe << " (error " << GetLastError() << ")";
+  }
+}
+
+App::~App() {
+  if (!process_) return;
+  if (Running()) {
+    TerminateProcess(process_, 1);
+    WaitForSingleObject(process_, 5000);
+  }
+  CloseHandle(process_);
+}
+
+bool App::Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+
+HWND App::FindWindowByCaption(const std::string& caption) const {
+  const std::wstring wanted = ToWide(caption);
+  FindArgs a{pid_, &wanted, nullptr};
+  EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&a));
+  return a.found;
+}
+
+HWND App::WaitWindow(const std::string& caption, int timeoutMs) const {
+  for (int t = 0; t <= timeoutMs; t += kPollMs) {
+    if (HWND h = FindWindowByCaption(caption)) return h;
+    if (!Running()) {
+      DWORD code = 0;
+      GetExitCodeProcess(process_, &code);
+      ADD_FAILURE() << "the program ended with exit code " << static_cast<long>(code) << " before showing its window";
+      return nullptr;
+    }
+    Sleep(kPollMs);
+  }
+  return nullptr;
+}
+
+HWND App::FindDialog() const {
+  FindArgs a{pid_, nullptr, nullptr};
+  EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&a));
+  return a.found;
+}
+
+HWND App::WaitDialog(int timeoutMs) const {
+  for (int t = 0; t <= timeoutMs; t += kPollMs) {
+    if (HWND h = FindDialog()) return h;
+    if (!Running()) return nullptr;
+    Sleep(kPollMs);
+  }
+  return nullptr;
+}
+
+bool App::WaitNoDialog(int timeoutMs) const {
+  for (int t = 0; t <= timeoutMs; t += kPollMs) {
+    if (!FindDialog()) return true;
+    Sleep(kPollMs);
+  }
+  return false;
+}
+
+long App::WaitExit(int timeoutMs) {
+  if (!process_) return INT_MIN;
+  if (WaitForSingleObject(process_, static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0) return INT_MIN;
+  DWORD code = 0;
+  GetExitCodeProcess(process_, &code);
+  return static_cast<long>(code);
+}
+
+std::string ClassOf(HWND h) {
+  wchar_t cls[64] = {};
+  GetClassNameW(h, cls, 64);
+  return ToGbk(cls);
+}
+
+std::string TextOf(HWND h) {
+  DWORD_PTR n = 0;
+  if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 3000, &n)) return {};
+  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+  DWORD_PTR got = 0;
+  SendMessageTimeoutW(h, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 3000,
+                      &got);
+  text.resize(static_cast<size_t>(got));
+  return ToGbk(text);
+}
+
+void SetTextOf(HWND h, const std::string& text) {
+  const std::wstring w = ToWide(text);
+  DWORD_PTR r = 0;
+  SendMessageTimeoutW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()), SMTO_ABORTIFHUNG, 3000, &r);
+}
+
+void PostClick(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+
+void PressDialogButton(HWND dialog, int id) {
+  if (HWND b = GetDlgItem(dialog, id)) PostClick(b);
+}
+
+bool Sync(HWND h, int timeoutMs) {
+  DWORD_PTR r = 0;
+  return SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, static_cast<UINT>(timeoutMs), &r) != 0;
+}
+
+RECT RectInParent(HWND h) {
+  RECT r{};
+  GetWindowRect(h, &r);
+  HWND parent = GetAncestor(h, GA_PARENT);
+  if (parent && (GetWindowLongW(h, GWL_STYLE) & WS_CHILD)) {
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  }
+  return r;
+}
+
+std::vector<HWND> ChildrenInZOrder(HWND parent) {
+  std::vector<HWND> out;
+  for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) out.push_back(c);
+  return out;
+}
+
+MessageBoxInfo ReadMessageBox(HWND box) {
+  MessageBoxInfo info;
+  info.caption = TextOf(box);
+  if (HWND text = GetDlgItem(box, 0xFFFF)) info.text = TextOf(text);
+  if (HWND icon = GetDlgItem(box, 0x440)) {
+    DWORD_PTR hicon = 0;
+    SendMessageTimeoutW(icon, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 2000, &hicon);
+    info.hasIcon = IsWindowVisible(icon) && hicon != 0;
+  }
+  for (int id = 1; id <= 11; ++id) {
+    HWND b = GetDlgItem(box, id);
+    if (b && IsWindowVisible(b)) info.buttons.push_back(TextOf(b));
+  }
+  return info;
+}
+
+namespace {
+struct ModalArgs {
+  DWORD pid;
+  HWND box;
+  bool anyEnabled;
+  bool anyOther;
+};
+BOOL CALLBACK CheckModal(HWND h, LPARAM lp) {
+  auto* a = reinterpret_cast<ModalArgs*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  if (pid == a->pid && h != a->box && IsWindowVisible(h)) {
+    a->anyOther = true;
+    if (IsWindowEnabled(h)) a->anyEnabled = true;
+  }
+  return TRUE;
+}
+}  // namespace
+
+MessageBoxInfo AnswerMessageBox(const App& app, int timeoutMs) {
+  HWND box = app.WaitDialog(timeoutMs);
+  if (!box) return {};
+  Sleep(50);  // let the box finish its own set-up
+  MessageBoxInfo info = ReadMessageBox(box);
+  // Task-modal: every visible top-level window of the program but the box is disabled.
+  ModalArgs a{app.Pid(), box, false, false};
+  EnumWindows(CheckModal, reinterpret_cast<LPARAM>(&a));
+  info.taskModal = a.anyOther && !a.anyEnabled;
+  PressDialogButton(box, IDOK);
+  for (int t = 0; t < 5000 && IsWindow(box); t += kPollMs) Sleep(kPollMs);
+  return info;
+}
+
+HWND FileDialogNameBox(HWND dialog) {
+  HWND combo = GetDlgItem(dialog, 1148);
+  if (!combo) return GetDlgItem(dialog, 1152);  // edt1 of older dialogs
+  HWND inner = FindWindowExW(combo, nullptr, L"ComboBox", nullptr);
+  HWND edit = FindWindowExW(inner ? inner : combo, nullptr, L"Edit", nullptr);
+  return edit ? edit : combo;
+}
+
+void ConfirmFileDialog(HWND dialog, const std::string& path) {
+  if (HWND name = FileDialogNameBox(dialog)) SetTextOf(name, path);
+  PressDialogButton(dialog, IDOK);
+}
+
+std::map<std::string, HWND> NameControls(HWND window, const std::vector<Expected>& layout) {
+  std::map<std::string, HWND> named;
+  named[""] = window;
+  // Parents first: a parent's children can be named once the parent is.
+  for (size_t pass = 0; pass < layout.size(); ++pass) {
+    bool progress = false;
+    std::map<std::string, std::vector<const char*>> byParent;
+    for (const Expected& e : layout) byParent[e.parent].push_back(e.name);
+    for (auto& [parent, names] : byParent) {
+      auto p = named.find(parent);
+      if (p == named.end() || named.count(names.front())) continue;
+      const std::vector<HWND> children = ChildrenInZOrder(p->second);
+      for (size_t i = 0; i < names.size() && i < children.size(); ++i) named[names[i]] = children[i];
+      progress = true;
+    }
+    if (!progress) break;
+  }
+  named.erase("");
+  return named;
+}
+
+COLORREF ScreenPixel(int x, int y) {
+  HDC screen = GetDC(nullptr);
+  const COLORREF c = GetPixel(screen, x, y);
+  ReleaseDC(nullptr, screen);
+  return c;
+}
+
+std::string SaveScreenshot(const std::string& name) {
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = h;  // bottom-up, as BMP files store it
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, dib);
+  BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  const DWORD stride = ((w * 3 + 3) & ~3u);
+  const DWORD imageSize = stride * h;
+  BITMAPFILEHEADER fh{};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof(fh) + sizeof(bi.bmiHeader);
+  fh.bfSize = fh.bfOffBits + imageSize;
+  Bytes file(sizeof(fh) + sizeof(bi.bmiHeader) + imageSize);
+  std::memcpy(file.data(), &fh, sizeof(fh));
+  std::memcpy(file.data() + sizeof(fh), &bi.bmiHeader, sizeof(bi.bmiHeader));
+  std::memcpy(file.data() + fh.bfOffBits, bits, imageSize);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  const std::string path = ScreenshotDir() + "\\" + name + ".bmp";
+  WriteFileBytes(path, file);
+  return path;
+}
+
+bool XKey(const std::string& keys) { return RunUnix("Z:\\usr\\bin\\xdotool key --delay 30 " + keys); }
+
+bool XClick(int x, int y) {
+  return RunUnix("Z:\\usr\\bin\\xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+}
+
+bool XType(const std::string& text) {
+  return RunUnix("Z:\\usr\\bin\\xdotool type --delay 30 \"" + text + "\"");
+}
+
+}  // namespace e2e

@@ -1,0 +1,127 @@
+// The end-to-end driver: starts the real program in a fresh copy of its installation under Wine,
+// finds its windows, reads and works its controls, message boxes and file dialogs, and reads its exit code.
+// Texts are GBK, as the program's own.
+#pragma once
+
+#include <windows.h>
+
+#include <climits>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using Bytes = std::vector<unsigned char>;
+
+// Wine maps the Unix file system to drive Z:.
+std::string UnixToWindows(const std::string& unixPath);
+
+// A fresh copy of the installation (the program and its two data folders) in its own folder.
+class Install {
+ public:
+  // folder: a name for the copy under the test work folder; defaults to the running test's name.
+  explicit Install(const std::string& folder = "");
+  const std::string& Dir() const { return dir_; }
+  std::string Exe() const { return dir_ + "\\yanshulu.exe"; }
+  std::string Path(const std::string& relative) const { return dir_ + "\\" + relative; }
+  std::string RecordPath(const std::string& name) const { return Path("data\\联系人资料\\" + name + ".ini"); }
+  std::string PhotoPath(const std::string& name) const { return Path("data\\联系人相片\\" + name + ".jpg"); }
+
+ private:
+  std::string dir_;
+};
+
+// The folder the tests write their files to, and the folder screenshots go to.
+std::string WorkDir();
+std::string ScreenshotDir();
+
+// Files (GBK paths).
+bool WriteFileBytes(const std::string& path, const Bytes& bytes);
+bool WriteFileText(const std::string& path, const std::string& text);
+bool ReadFileBytes(const std::string& path, Bytes& out);
+std::string ReadFileText(const std::string& path);  // empty when missing
+bool FileExists(const std::string& path);
+bool RemoveTree(const std::string& path);
+Bytes ToBytes(const std::string& text);
+
+// The running program.
+class App {
+ public:
+  // Starts the executable with its folder as the working directory; args are ignored by the program.
+  explicit App(const std::string& exe, const std::string& args = "");
+  explicit App(const Install& install) : App(install.Exe()) {}
+  ~App();  // ends the program if it still runs
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  bool Started() const { return process_ != nullptr; }
+  DWORD Pid() const { return pid_; }
+  bool Running() const;
+
+  // A visible top-level window of the program with exactly this caption.
+  HWND WaitWindow(const std::string& caption, int timeoutMs = 15000) const;
+  HWND FindWindowByCaption(const std::string& caption) const;
+  // A visible dialog of the program (#32770: a message box or a file dialog).
+  HWND WaitDialog(int timeoutMs = 8000) const;
+  HWND FindDialog() const;
+  // Waits until the program shows no dialog.
+  bool WaitNoDialog(int timeoutMs = 8000) const;
+  // Exit code, or INT_MIN when the program still runs after the timeout.
+  long WaitExit(int timeoutMs = 15000);
+
+ private:
+  HANDLE process_ = nullptr;
+  DWORD pid_ = 0;
+};
+
+// A message box as the user sees it.
+struct MessageBoxInfo {
+  std::string caption;
+  std::string text;
+  bool hasIcon = false;
+  std::vector<std::string> buttons;  // captions, in id order
+  bool taskModal = false;            // the program's top-level windows were disabled while it was shown
+};
+MessageBoxInfo ReadMessageBox(HWND box);
+// Waits for the program's message box, reads it and presses its OK button; empty caption when none came.
+MessageBoxInfo AnswerMessageBox(const App& app, int timeoutMs = 8000);
+
+// Controls.
+std::string ClassOf(HWND h);
+std::string TextOf(HWND h);
+void SetTextOf(HWND h, const std::string& text);
+void PostClick(HWND button);
+void PressDialogButton(HWND dialog, int id);
+// Rectangle of a window relative to its parent's client area (for a top-level window: the screen).
+RECT RectInParent(HWND h);
+std::vector<HWND> ChildrenInZOrder(HWND parent);  // top first
+// Waits until the program has handled everything posted to this window so far.
+bool Sync(HWND h, int timeoutMs = 5000);
+
+// The file dialog's name box (Wine: ComboBoxEx32 1148 -> ComboBox -> Edit) and its proposed name.
+HWND FileDialogNameBox(HWND dialog);
+// Puts a full path into the file dialog and confirms it.
+void ConfirmFileDialog(HWND dialog, const std::string& path);
+
+// A window's controls by their names, matched from an expected layout: for each parent (by name,
+// "" = the window), the names of its children in stacking order, top first.
+struct Expected {
+  const char* name;
+  const char* parent;  // "" for the window
+};
+std::map<std::string, HWND> NameControls(HWND window, const std::vector<Expected>& layout);
+
+// The screen (the virtual desktop) as pixels.
+COLORREF ScreenPixel(int x, int y);
+// Saves the screen as a BMP file under ScreenshotDir(); returns its path.
+std::string SaveScreenshot(const std::string& name);
+
+// Presses keys for real through the X server (xdotool), e.g. "Escape", "Tab", "shift+Tab".
+bool XKey(const std::string& keys);
+bool XClick(int screenX, int screenY);
+bool XType(const std::string& text);  // GBK
+
+std::string CurrentTestName();
+
+}  // namespace e2e
