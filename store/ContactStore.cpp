@@ -78,8 +78,9 @@ std::string ReadContactField(const std::string& name, const ContactField& field)
   if (!IsUsableName(name) || !IsFieldRow(field)) return {};
   const std::string path = ContactRecordPath(name);
   // The reader cuts a long value to n-1 bytes and says so only by returning n-1. Its A form converts from
-  // UTF-16 and may stop one byte short before a double-byte character that does not fit, so n-2 counts as
-  // cut as well; then read again with a buffer twice as large.
+  // UTF-16: when the cut falls inside a double-byte character, the last byte is left unwritten (our zeroed
+  // buffer then ends one byte early) or holds a lone lead byte. So a result of n-2 bytes or more counts as
+  // cut, and the value is read again with a buffer twice as large.
   std::string best;
   for (DWORD n = kFirstReadBuffer;; n *= 2) {
     bool ok = false;
