@@ -19,6 +19,9 @@ constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
 // Progressive and multi-scan files keep the coefficients of the whole picture; beyond this libjpeg
 // stops with an error rather than eat the process's memory.
 constexpr long kMaxJpegMemory = 256L * 1024 * 1024;
+// Real progressive files have a dozen scans; a file with hundreds only makes libjpeg walk the whole
+// coefficient buffer again and again (libjpeg-turbo's own tools stop at 500 too).
+constexpr int kMaxScans = 500;
 
 struct ErrorManager {
   jpeg_error_mgr pub;  // first, so libjpeg's pointer to it is a pointer to the whole
@@ -28,7 +31,21 @@ struct ErrorManager {
   JDIMENSION endedAtRow = 0;
   bool endedWhileReadingRows = false;
   bool readingRows = false;
+  bool tooManyScans = false;
 };
+
+struct ProgressWatch {
+  jpeg_progress_mgr pub;
+  ErrorManager* errors;
+};
+
+void OnProgress(j_common_ptr info) {
+  auto* watch = reinterpret_cast<ProgressWatch*>(info->progress);
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) {
+    watch->errors->tooManyScans = true;
+    longjmp(watch->errors->jump, 1);
+  }
+}
 
 [[noreturn]] void OnError(j_common_ptr info) {
   longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
@@ -99,6 +116,7 @@ enum class Stage { Header, Start, Rows };
 Error DecodeWithLibjpeg(const Byte* data, size_t size, const Limits& limits, Image& out) {
   jpeg_decompress_struct info;
   ErrorManager errors;
+  ProgressWatch watch;
   volatile Stage stage = Stage::Header;
   volatile int rowsDone = 0;
 
@@ -116,11 +134,15 @@ Error DecodeWithLibjpeg(const Byte* data, size_t size, const Limits& limits, Ima
       out.shownWidth = out.shownHeight = 0;
       out.pixels.clear();
     }
+    if (errors.tooManyScans) return Error::Corrupt;
     return ErrorFromCode(code, errors.dataEnded, stage != Stage::Header);
   }
 
   jpeg_create_decompress(&info);
   info.mem->max_memory_to_use = kMaxJpegMemory;
+  watch.pub.progress_monitor = OnProgress;
+  watch.errors = &errors;
+  info.progress = &watch.pub;
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
 
