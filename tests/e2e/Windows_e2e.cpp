@@ -351,7 +351,7 @@ void CheckControls(HWND window, const Row (&rows)[N]) {
         EXPECT_EQ(style & SS_TYPEMASK, static_cast<LONG>(SS_LEFT));
         EXPECT_TRUE(style & SS_CENTERIMAGE) << "centred vertically";
         EXPECT_EQ(sunken, !(r.flags & kNoBorder));
-        EXPECT_FALSE(plain);
+        EXPECT_EQ(frame, sunken ? 2 : 0);
         break;
       case K::Button: {
         EXPECT_EQ(cls, "BUTTON");

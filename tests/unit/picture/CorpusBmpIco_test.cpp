@@ -200,6 +200,15 @@ TEST(CorpusBmpIco, BadAndUnsupportedFilesGiveTheirResult) {
                          e == Error::UnknownFormat;
     EXPECT_EQ(img.HasPixels(), !refused);
   }
+  // Every file of the bad and fuzz-found sets has its decision in the table.
+  namespace fs = std::filesystem;
+  for (const char* dir : {"bmp/bmpsuite/b", "bmp/image-rs/bad", "ico/image-rs/bad", "ico/image-rs/regression",
+                          "ico/mozilla-reftest/ico-bmp-corrupted", "cur/negative-tga-magic-collision"}) {
+    for (const auto& entry : fs::directory_iterator(fs::path(CorpusDir() + "/" + dir))) {
+      const std::string rel = std::string(dir) + "/" + entry.path().filename().string();
+      EXPECT_EQ(ExpectedResults().count(rel), 1u) << rel << " has no expected result";
+    }
+  }
 }
 
 // Both decoders over every file of the corpus (GIF, JPEG, PCX too): whatever comes back is consistent
