@@ -6,7 +6,8 @@
 //   2. when none fits, the smallest entry larger than the box, ties broken the same way.
 // Sizes and depths are read from each entry's bitmap header, not from the directory, whose fields are
 // often wrong (0 for 256, hotspots in place of planes and depth in cursors). PNG entries are not decoded
-// and are left out of the choice; a file holding only PNG entries is Unsupported. An entry's byte count
+// and are left out of the choice, as are entries with a broken header or no pixel bytes; a file holding
+// only PNG entries is Unsupported. An entry's byte count
 // is not trusted either: its bitmap is read up to the end of the file.
 //
 // Transparency: 32-bit entries use their alpha channel; when every alpha is 0 the AND mask decides, as
@@ -96,7 +97,8 @@ Error DecodeIco(const Byte* data, size_t size, const Limits& limits, Image& out)
       continue;
     }
     dib::Info info;
-    const Error e = dib::ReadInfo(data, size, offset, 0, dib::Source::Icon, info);
+    Error e = dib::ReadInfo(data, size, offset, 0, dib::Source::Icon, info);
+    if (e == Error::Ok && info.pixelOffset >= size) e = Error::Truncated;  // a header without pixels
     if (e != Error::Ok) {
       if (firstError == Error::Ok) firstError = e;
       continue;

@@ -27,7 +27,7 @@ struct Entry {
 };
 struct ChoiceCase {
   const char* name;
-  std::vector<Entry> entries;  // bpp 0: a PNG entry; bpp 7: an entry whose header is broken
+  std::vector<Entry> entries;  // bpp 0: a PNG entry; 7: an entry whose header is broken; 9: header only, last
   int width, height;
   Pixel shown;
 };
@@ -43,6 +43,7 @@ TEST(Ico, ShowsTheEntryThatBestFillsTheBox) {
        360, 300, kGreen},
       {"PNG entries are passed over", {{256, 256, 0, 0}, {16, 16, 24, 0xFF0000}}, 16, 16, kRed},
       {"broken entries are passed over", {{64, 64, 7, 0x00FF00}, {16, 16, 24, 0xFF0000}}, 16, 16, kRed},
+      {"entries without pixels are passed over", {{16, 16, 24, 0xFF0000}, {64, 64, 9, 0x00FF00}}, 16, 16, kRed},
   };
   for (const ChoiceCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -53,6 +54,10 @@ TEST(Ico, ShowsTheEntryThatBestFillsTheBox) {
       } else if (e.bpp == 7) {
         Bytes b = SolidIconEntry(e.w, e.h, e.rgb, 8);
         b[14] = 7;
+        entries.push_back(b);
+      } else if (e.bpp == 9) {
+        Bytes b = SolidIconEntry(e.w, e.h, e.rgb, 24);
+        b.resize(40);
         entries.push_back(b);
       } else {
         entries.push_back(SolidIconEntry(e.w, e.h, e.rgb, e.bpp));
