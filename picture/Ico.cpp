@@ -7,8 +7,8 @@
 // Sizes and depths are read from each entry's bitmap header, not from the directory, whose fields are
 // often wrong (0 for 256, hotspots in place of planes and depth in cursors). PNG entries are not decoded
 // and are left out of the choice, as are entries with a broken header or no pixel bytes; a file holding
-// only PNG entries is Unsupported. An entry's byte count
-// is not trusted either: its bitmap is read up to the end of the file.
+// only PNG entries is Unsupported. An entry's byte count is not trusted either: its bitmap is read up to
+// the end of the file.
 //
 // Transparency: 32-bit entries use their alpha channel; when every alpha is 0 the AND mask decides, as
 // it does for every lower depth. A set AND bit is transparent (the rare "invert the screen" pixel of a
