@@ -1,5 +1,5 @@
 // A stand-in skin library that draws nothing and notes every call in skincalls.txt beside itself:
-// the arguments, and whether the start-up window was visible at that moment.
+// the arguments, whether the start-up window was visible at that moment, and how the library was unloaded.
 #include <windows.h>
 
 #include <cstdio>
@@ -51,7 +51,9 @@ extern "C" int __stdcall RecordSetAero(int value) {
   return 0;
 }
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
+// The last handle released by FreeLibrary (reserved null), or the process ending with the library loaded.
+extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) g_self = self;
+  if (reason == DLL_PROCESS_DETACH) Note(reserved ? "Unloaded at process exit\r\n" : "Released\r\n");
   return TRUE;
 }
