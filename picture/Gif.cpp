@@ -61,7 +61,7 @@ class SubBlockStream {
       if (ended_) return false;
       const uint8_t n = r_.U8();
       if (!r_.Ok()) {
-        ended_ = fileEnded_ = true;
+        ended_ = true;
         return false;
       }
       if (n == 0) {
@@ -72,7 +72,7 @@ class SubBlockStream {
     }
     byte = r_.U8();
     if (!r_.Ok()) {
-      ended_ = fileEnded_ = true;
+      ended_ = true;
       left_ = 0;
       return false;
     }
@@ -84,7 +84,6 @@ class SubBlockStream {
   ByteReader& r_;
   int left_ = 0;
   bool ended_ = false;
-  bool fileEnded_ = false;
 };
 
 // Places decoded indexes into the visible part of the logical screen, row by row, in the image's

@@ -109,6 +109,14 @@ Error DecodePcx(const Byte* data, size_t size, const Limits& limits, Image& out)
     }
     if (hasVga) dataEnd = data + size - kVgaPaletteSize;
   }
+  // Version 3 files carry no palette: they mean the standard 16 EGA colours.
+  if (version == 3) {
+    static const Rgb kEga[16] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+                                 {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+                                 {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+                                 {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
+    for (int i = 0; i < 16; ++i) headerPalette[i] = kEga[i];
+  }
   // One bit in one plane is black and white whatever the header's palette says.
   if (bits == 1 && planes == 1) {
     headerPalette[0] = {0, 0, 0};

@@ -80,6 +80,21 @@ TEST(Pcx, DecodesEveryPlaneLayout) {
   }
 }
 
+TEST(Pcx, VersionThreeMeansTheStandardColours) {
+  Pcx p;
+  p.version = 3;
+  p.bits = 4;
+  p.width = 4;
+  p.height = 1;
+  p.headerPalette = Sixteen();  // left over in the header, not meant
+  p.lines = {0x01, 0x6F};
+  const Bytes file = p.Build();
+  Image im;
+  ASSERT_EQ(DecodePcx(file.data(), file.size(), Limits{}, im), Error::Ok);
+  const std::vector<Pixel> expected = {Opaque(0x000000), Opaque(0x0000AA), Opaque(0xAA5500), Opaque(0xFFFFFF)};
+  EXPECT_EQ(im.pixels, expected);
+}
+
 TEST(Pcx, FourPlanesOfEightBitsCarryStraightAlpha) {
   Pcx p;
   p.planes = 4;
