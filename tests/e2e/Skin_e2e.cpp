@@ -379,5 +379,65 @@ TEST(SkinLook, DamagedSkinLeavesTheSystemDrawing) {
   EXPECT_EQ(app.WaitExit(), 0);
 }
 
+// Moves the real X pointer (xdotool); Wine signals a Unix process's handle early, so give it time.
+void PointerTo(int x, int y) {
+  std::string cmd = "Z:\\usr\\bin\\xdotool mousemove " + std::to_string(x) + " " + std::to_string(y);
+  STARTUPINFOA si{sizeof(si)};
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    ADD_FAILURE() << "cannot start xdotool";
+    return;
+  }
+  WaitForSingleObject(pi.hProcess, 5000);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  Sleep(500);
+}
+
+// The hot button of skin 11 with the aero glow on (as the program sets it) and off: the ring inside the
+// outline takes the glow colour only with aero on; the face changes under the mouse either way.
+TEST(SkinLook, HotButtonGlowsOnlyWithAero) {
+  struct Sample {
+    COLORREF cold, hot, ring, away;
+  };
+  auto run = [](const char* tag, bool aeroOff) {
+    Sample s{};
+    Install install(CurrentTestName() + "." + tag);
+    EXPECT_TRUE(CopyFileA(SkinLib("skinlib_fileskin").c_str(), install.Path(kLibraryFile).c_str(), FALSE));
+    EXPECT_TRUE(CopyFileA(SkinFile(11).c_str(), install.Path("testskin.she").c_str(), FALSE));
+    if (aeroOff) {
+      EXPECT_TRUE(WriteFileText(install.Path("testaero0"), "")) << tag;
+    }
+    App app(install);
+    HWND query = app.WaitWindow(kQueryCaption);
+    if (!query) {
+      ADD_FAILURE() << tag << ": no window";
+      return s;
+    }
+    HWND search = ChildWithText(query, "搜索");
+    RECT r;
+    GetWindowRect(search, &r);
+    const int midY = (r.top + r.bottom) / 2;
+    PointerTo(r.left - 30, r.bottom + 30);
+    s.cold = ScreenPixel(r.left + 12, r.top + 6);
+    PointerTo((r.left + r.right) / 2, midY);
+    s.hot = ScreenPixel(r.left + 12, r.top + 6);
+    s.ring = ScreenPixel(r.left + 2, midY);
+    SaveScreenshot(std::string("skin-11-hot-") + tag);
+    PointerTo(r.left - 30, r.bottom + 30);
+    s.away = ScreenPixel(r.left + 12, r.top + 6);
+    CloseAndWait(query);
+    EXPECT_EQ(app.WaitExit(), 0) << tag;
+    return s;
+  };
+  const Sample on = run("aero", false);
+  const Sample off = run("noaero", true);
+  EXPECT_NE(on.cold, on.hot);
+  EXPECT_EQ(on.cold, on.away) << "the face goes back when the mouse leaves";
+  EXPECT_NE(off.cold, off.hot);
+  EXPECT_EQ(on.cold, off.cold);
+  EXPECT_NE(on.ring, off.ring) << "the glow ring shows only with aero on";
+}
+
 }  // namespace
 }  // namespace e2e
