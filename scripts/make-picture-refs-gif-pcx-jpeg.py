@@ -4,7 +4,8 @@ reference we trust, the natural size and the FNV-1a-64 of the RGBA bytes of the 
 shows (the top-left min(w, 352) x min(h, 400); pixels with alpha 0 count as 0,0,0,0).
 
 Run once when the corpus changes:  scripts/make-picture-refs-gif-pcx-jpeg.py [CORPUS_DIR]
-Needs Debian's imagemagick (/usr/bin/convert), libjpeg-turbo-progs (djpeg), netpbm (pcxtoppm).
+Needs Debian's imagemagick (/usr/bin/convert, /usr/bin/identify) and libjpeg-turbo-progs (djpeg); the
+tests themselves need neither.
 
 References, best first:
   GIF   the Ancell suite's expected first frame; giflib's gif2rgb output of single-image files;

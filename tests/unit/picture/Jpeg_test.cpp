@@ -99,6 +99,18 @@ TEST(Jpeg, ErrorsComeBackAsResults) {
   ASSERT_LT(sof + 9, baseline.size());
   Bytes zeroWidth = baseline;
   zeroWidth[sof + 7] = zeroWidth[sof + 8] = 0;
+  auto withSize = [](Bytes file, size_t sofAt, unsigned w, unsigned h) {
+    file[sofAt + 5] = static_cast<unsigned char>(h >> 8);
+    file[sofAt + 6] = static_cast<unsigned char>(h);
+    file[sofAt + 7] = static_cast<unsigned char>(w >> 8);
+    file[sofAt + 8] = static_cast<unsigned char>(w);
+    return file;
+  };
+  Bytes progressive;
+  ASSERT_TRUE(Load("wuffs/peacock.progressive.jpeg", progressive));
+  size_t sof2 = 2;
+  while (sof2 + 9 < progressive.size() && !(progressive[sof2] == 0xFF && progressive[sof2 + 1] == 0xC2)) ++sof2;
+  ASSERT_LT(sof2 + 9, progressive.size());
   struct Case {
     const char* name;
     Bytes file;
@@ -110,6 +122,9 @@ TEST(Jpeg, ErrorsComeBackAsResults) {
       {"ends inside the header", Bytes(baseline.begin(), baseline.begin() + sof + 4), Error::Truncated},
       {"width 0", zeroWidth, Error::BadHeader},
       {"12-bit samples", twelveBit, Error::Unsupported},
+      {"65500 x 65500", withSize(baseline, sof, 65500, 65500), Error::TooLarge},
+      // A progressive picture keeps all its coefficients: 12000 x 12000 needs more than we allow.
+      {"progressive 12000 x 12000", withSize(progressive, sof2, 12000, 12000), Error::TooLarge},
   };
   for (const Case& c : cases) {
     Image im;
