@@ -114,9 +114,9 @@ enum class Stage { Header, Start, Rows };
 
 // Everything in this frame is plain data: see the note at the top of the file.
 Error DecodeWithLibjpeg(const Byte* data, size_t size, const Limits& limits, Image& out) {
-  jpeg_decompress_struct info;
+  jpeg_decompress_struct info = {};  // zeroed, so that destroying it is safe even before create
   ErrorManager errors;
-  ProgressWatch watch;
+  ProgressWatch watch = {};
   volatile Stage stage = Stage::Header;
   volatile int rowsDone = 0;
 
@@ -128,8 +128,11 @@ Error DecodeWithLibjpeg(const Byte* data, size_t size, const Limits& limits, Ima
   if (setjmp(errors.jump)) {
     const int code = errors.pub.msg_code;
     jpeg_destroy_decompress(&info);
-    if (stage == Stage::Rows && rowsDone > 0) {
-      ClearRowsFrom(out, rowsDone);  // the rows read before the error are shown
+    int goodRows = rowsDone;
+    if (errors.endedWhileReadingRows && static_cast<int>(errors.endedAtRow) < goodRows)
+      goodRows = static_cast<int>(errors.endedAtRow);
+    if (stage == Stage::Rows && goodRows > 0) {
+      ClearRowsFrom(out, goodRows);  // the rows read before the data ran out or broke are shown
     } else {
       out.shownWidth = out.shownHeight = 0;
       out.pixels.clear();
