@@ -1,0 +1,366 @@
+// Entering a contact with a photo, finding it by name, deleting it; and every failure told as a failure.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/e2e/Driver.h"
+#include "tests/e2e/Layouts.h"
+
+namespace e2e {
+namespace {
+
+const char kAdded[] = "联系人添加成功，请在雁书录查询，谢谢！";
+const char kEmptyName[] = "添加失败！\r\n请你输入联系的名字，\r\n不然雁书录查询无法查询，谢谢！";
+const char kEnterName[] = "请你输入要查询的联系人，谢谢";
+const char kNotFound[] = "没有查询到此联系人，请添加后，在点击查询，谢谢";
+const char kDeleted[] = "以成功删除此联系人信息！";
+
+// Fields 1..10 and the box of each, the same names in both windows.
+const char* const kBoxes[10] = {"编辑框2", "编辑框3", "编辑框4", "编辑框5", "编辑框6",
+                                "编辑框7", "编辑框8", "编辑框9", "编辑框10", "编辑框1"};
+const char* const kKeys[10] = {"姓名", "年龄", "性别", "关系", "备注", "腾讯QQ", "邮政编码", "联系电话", "家庭地址", "其他"};
+
+using Fields = std::vector<std::string>;  // ten values, field 1 first
+
+const Fields kZhang = {"张三", "28", "男", "同学", "大学同窗", "123456789", "100080", "13800138000",
+                       "北京市海淀区中关村大街1号", "爱好：书法"};
+
+// The record file as the private-profile writer makes it from nothing.
+std::string RecordBytes(const Fields& f) {
+  std::string s;
+  for (int i = 0; i < 10; ++i) s += "[个人信息" + std::to_string(i + 1) + "]\r\n" + kKeys[i] + "=" + f[i] + "\r\n";
+  return s;
+}
+
+// A small 24-bit BMP: left half red, right half blue, bottom-up rows.
+Bytes MakeBmp(int w, int h) {
+  const int stride = (w * 3 + 3) & ~3;
+  Bytes b(54 + stride * h, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(2, static_cast<uint32_t>(b.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, w);
+  put32(22, h);
+  b[26] = 1;
+  b[28] = 24;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      unsigned char* p = &b[54 + y * stride + x * 3];
+      if (x < w / 2) {
+        p[2] = 255;  // red (B, G, R order)
+      } else {
+        p[0] = 255;  // blue
+      }
+    }
+  }
+  return b;
+}
+
+struct Session {
+  Install install;
+  App app;
+  HWND query = nullptr;
+  std::map<std::string, HWND> q;
+
+  explicit Session(const std::string& folder = "") : install(folder), app(install) {
+    query = app.WaitWindow(kQueryCaption);
+    if (query) q = QueryControls(query);
+  }
+
+  MessageBoxInfo Search(const std::string& name) {
+    SetTextOf(q.at("编辑框11"), name);
+    PostClick(q.at("按钮3"));
+    return AnswerMessageBox(app, 1500);
+  }
+  Fields Shown() {
+    Fields f;
+    for (const char* box : kBoxes) f.push_back(TextOf(q.at(box)));
+    return f;
+  }
+  MessageBoxInfo Delete() {
+    PostClick(q.at("按钮2"));
+    return AnswerMessageBox(app);
+  }
+  void WriteRecord(const std::string& name, const Fields& f) {
+    ASSERT_TRUE(WriteFileText(install.RecordPath(name), RecordBytes(f)));
+  }
+};
+
+// The add window, opened from the query window.
+struct AddForm {
+  Session& s;
+  HWND window = nullptr;
+  std::map<std::string, HWND> c;
+
+  explicit AddForm(Session& session) : s(session) {
+    PostClick(s.q.at("按钮4"));
+    window = s.app.WaitWindow(kAddCaption);
+    if (window) c = AddControls(window);
+  }
+  void Fill(const Fields& f) {
+    for (int i = 0; i < 10; ++i) SetTextOf(c.at(kBoxes[i]), f[i]);
+  }
+  // Chooses a photo through the open dialog.
+  void ChoosePhoto(const std::string& path) {
+    PostClick(c.at("按钮2"));
+    HWND dialog = s.app.WaitDialog();
+    ASSERT_TRUE(dialog);
+    ConfirmFileDialog(dialog, path);
+    ASSERT_TRUE(s.app.WaitNoDialog());
+    Sync(window);
+  }
+  MessageBoxInfo Create() {
+    PostClick(c.at("按钮1"));
+    return AnswerMessageBox(s.app);
+  }
+  void Close() {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    for (int t = 0; t < 5000 && IsWindow(window); t += 20) Sleep(20);
+    Sync(s.query);
+  }
+};
+
+// A pixel of a control's client area on screen, once it shows the expected colour (repaints come
+// when the program is idle) or after a second.
+COLORREF PixelIn(HWND h, int x, int y, COLORREF expected) {
+  POINT p{x, y};
+  ClientToScreen(h, &p);
+  COLORREF c = ScreenPixel(p.x, p.y);
+  for (int t = 0; t < 1000 && c != expected; t += 20) {
+    Sleep(20);
+    c = ScreenPixel(p.x, p.y);
+  }
+  return c;
+}
+#define EXPECT_PIXEL(h, x, y, colour) EXPECT_EQ(PixelIn(h, x, y, colour), colour)
+
+TEST(Contacts, TypicalUseStoresTheContactAndFindsItAgain) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  const std::string photoPath = s.install.Path("照片.bmp");
+  const Bytes photo = MakeBmp(40, 30);
+  ASSERT_TRUE(WriteFileBytes(photoPath, photo));
+  Fields zhang = kZhang;
+  zhang[9] = "爱好：书法\r\n[个人信息1]\r\n姓名=李四";  // typed lines never become sections of their own
+
+  {
+    AddForm add(s);
+    ASSERT_TRUE(add.window);
+    add.Fill(zhang);
+    add.ChoosePhoto(photoPath);
+    EXPECT_PIXEL(add.c.at("图片框1"), 5, 5, RGB(255, 0, 0)) << "the chosen photo is shown";
+    const MessageBoxInfo box = add.Create();
+    EXPECT_EQ(box.caption, "温馨提示");
+    EXPECT_EQ(box.text, kAdded);
+    EXPECT_FALSE(box.hasIcon);
+    EXPECT_TRUE(box.taskModal);
+    // The window stays open with its contents.
+    EXPECT_TRUE(IsWindow(add.window));
+    EXPECT_EQ(TextOf(add.c.at("编辑框2")), "张三");
+    add.Close();
+  }
+
+  // Plain values are stored byte for byte; the one with line breaks in an escaped form of one line.
+  const std::string record = ReadFileText(s.install.RecordPath("张三"));
+  Fields plain = zhang;
+  plain[9] = "";
+  std::string expectedStart = RecordBytes(plain);
+  expectedStart = expectedStart.substr(0, expectedStart.size() - 2);  // up to "其他="
+  EXPECT_EQ(record.substr(0, expectedStart.size()), expectedStart);
+  const std::string lastLine = record.substr(expectedStart.size());
+  EXPECT_EQ(lastLine.find("\r\n"), lastLine.size() - 2) << "field 10 takes exactly one line: " << lastLine;
+  Bytes stored;
+  ASSERT_TRUE(ReadFileBytes(s.install.PhotoPath("张三"), stored));
+  EXPECT_EQ(stored, photo);
+
+  EXPECT_TRUE(IsWindowEnabled(s.query));
+  const MessageBoxInfo none = s.Search("张三");
+  EXPECT_EQ(none.caption, "") << none.text;
+  EXPECT_EQ(s.Shown(), zhang);
+  EXPECT_PIXEL(s.q.at("图片框1"), 2, 2, RGB(255, 0, 0)) << "photo at the top-left corner";
+  EXPECT_PIXEL(s.q.at("图片框1"), 35, 25, RGB(0, 0, 255));
+  EXPECT_PIXEL(s.q.at("图片框1"), 60, 60, GetSysColor(COLOR_BTNFACE)) << "background around the photo";
+  SaveScreenshot("QueryWindowWithContact");
+}
+
+TEST(Contacts, SearchShowsWhatTheRecordHoldsAndTellsWhenThereIsNone) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  Fields noNameNoAge = kZhang;
+  noNameNoAge[0] = noNameNoAge[1] = "";
+  s.WriteRecord("无名", noNameNoAge);
+  Fields noName = kZhang;
+  noName[0] = "";
+  s.WriteRecord("只有年龄", noName);
+  s.WriteRecord("  ", kZhang);  // a name of blanks is a name
+  ASSERT_TRUE(WriteFileBytes(s.install.PhotoPath("  "), MakeBmp(4, 4)));
+  const Fields empty(10, "");
+
+  const struct {
+    const char* name;
+    std::string search;
+    const char* message;  // nullptr: none
+    Fields shown;
+  } cases[] = {
+      {"empty name: the display is emptied first", "", kEnterName, empty},
+      {"no record", "王五", kNotFound, empty},
+      {"empty name and age", "无名", kNotFound, noNameNoAge},
+      {"empty name, an age", "只有年龄", nullptr, noName},
+      {"a name of blanks", "  ", nullptr, kZhang},
+      {"a name that is no file name", "a\\b", kNotFound, empty},
+      {"a device name", "con", kNotFound, empty},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.Search("  ");  // something on screen before each search
+    const MessageBoxInfo box = s.Search(c.search);
+    EXPECT_EQ(box.text, c.message ? c.message : "");
+    if (c.message) {
+      EXPECT_EQ(box.caption, "温馨提示");
+      EXPECT_EQ(box.buttons, std::vector<std::string>{"确定"});
+      EXPECT_FALSE(box.hasIcon);
+    }
+    EXPECT_EQ(s.Shown(), c.shown);
+    EXPECT_TRUE(s.app.WaitNoDialog(500)) << "a second message followed";
+  }
+  // A record without photo clears the picture.
+  s.Search("  ");
+  EXPECT_PIXEL(s.q.at("图片框1"), 1, 1, RGB(255, 0, 0));
+  s.Search("只有年龄");
+  EXPECT_PIXEL(s.q.at("图片框1"), 1, 1, GetSysColor(COLOR_BTNFACE));
+}
+
+TEST(Contacts, DeletionRemovesBothFilesAndKeepsTheDisplay) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  s.WriteRecord("张三", kZhang);
+  ASSERT_TRUE(WriteFileBytes(s.install.PhotoPath("张三"), MakeBmp(4, 4)));
+  Fields li = kZhang;
+  li[0] = "李四";
+  s.WriteRecord("李四", li);  // a record without photo
+
+  const MessageBoxInfo nothing = s.Delete();
+  EXPECT_EQ(nothing.caption, "温馨提示");
+  EXPECT_NE(nothing.text, kDeleted) << "nothing is shown, nothing can be deleted";
+  EXPECT_NE(nothing.text.find("删除失败"), std::string::npos) << nothing.text;
+
+  s.Search("张三");
+  EXPECT_EQ(s.Delete().text, kDeleted);
+  EXPECT_FALSE(FileExists(s.install.RecordPath("张三")));
+  EXPECT_FALSE(FileExists(s.install.PhotoPath("张三")));
+  EXPECT_EQ(s.Shown(), kZhang) << "the deleted contact stays on screen";
+  const MessageBoxInfo again = s.Delete();
+  EXPECT_NE(again.text.find("删除失败"), std::string::npos) << "nothing left to delete: " << again.text;
+  EXPECT_EQ(s.Search("张三").text, kNotFound);
+  EXPECT_EQ(s.Shown(), Fields(10, ""));
+
+  s.Search("李四");
+  EXPECT_EQ(s.Delete().text, kDeleted) << "a record without photo";
+  EXPECT_FALSE(FileExists(s.install.RecordPath("李四")));
+}
+
+TEST(Contacts, EmptyNameIsRefusedAndABlankNameAccepted) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  AddForm add(s);
+  ASSERT_TRUE(add.window);
+  Fields f = kZhang;
+  f[0] = "";
+  add.Fill(f);
+  EXPECT_EQ(add.Create().text, kEmptyName);
+  EXPECT_FALSE(FileExists(s.install.RecordPath("")));
+
+  // Every box but the name empty, no photo: ten keys, nine empty values, a photo file of length zero.
+  Fields blank(10, "");
+  blank[0] = " ";
+  add.Fill(blank);
+  EXPECT_EQ(add.Create().text, kAdded);
+  Fields stored = blank;
+  stored[0] = "%x20";  // an edge blank is kept by escaping it: the profile reader would drop it
+  EXPECT_EQ(ReadFileText(s.install.RecordPath(" ")), RecordBytes(stored));
+  Bytes photo{1};
+  ASSERT_TRUE(ReadFileBytes(s.install.PhotoPath(" "), photo));
+  EXPECT_TRUE(photo.empty());
+}
+
+TEST(Contacts, PhotoIsTheChosenBytesUnchangedEvenWhenTheFileGoesAway) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  AddForm add(s);
+  ASSERT_TRUE(add.window);
+  const std::string notPicture = s.install.Path("说明.txt");
+  const Bytes text = ToBytes("这不是图片，只是几行字。\r\n");
+  ASSERT_TRUE(WriteFileBytes(notPicture, text));
+  add.Fill(kZhang);
+  add.ChoosePhoto(notPicture);
+  EXPECT_PIXEL(add.c.at("图片框1"), 5, 5, GetSysColor(COLOR_BTNFACE)) << "nothing shown";
+  ASSERT_TRUE(DeleteFileA(notPicture.c_str()));  // gone before the contact is added
+  EXPECT_EQ(add.Create().text, kAdded);
+  Bytes stored;
+  ASSERT_TRUE(ReadFileBytes(s.install.PhotoPath("张三"), stored));
+  EXPECT_EQ(stored, text);
+
+  // Clearing the photo stores an empty one; the next opening proposes the file chosen before.
+  PostClick(add.c.at("按钮4"));
+  Sync(add.window);
+  EXPECT_EQ(add.Create().text, kAdded);
+  ASSERT_TRUE(ReadFileBytes(s.install.PhotoPath("张三"), stored));
+  EXPECT_TRUE(stored.empty());
+  PostClick(add.c.at("按钮2"));
+  HWND dialog = s.app.WaitDialog();
+  ASSERT_TRUE(dialog);
+  Sleep(100);
+  const std::string proposed = TextOf(FileDialogNameBox(dialog));
+  EXPECT_NE(proposed.find("说明.txt"), std::string::npos) << proposed;
+  PressDialogButton(dialog, IDCANCEL);
+  ASSERT_TRUE(s.app.WaitNoDialog());
+}
+
+TEST(Contacts, FailedWritesAreReportedNeverAsSuccess) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  AddForm add(s);
+  ASSERT_TRUE(add.window);
+  add.Fill(kZhang);
+
+  // A name the store cannot use as a file name is refused before anything is written.
+  const struct {
+    const char* name;
+    const char* says;
+  } refused[] = {{"张/三", "字符"}, {"a:b", "字符"}, {"CON", "设备名"}, {"lpt1.txt", "设备名"}, {"nul ", "设备名"}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.name);
+    SetTextOf(add.c.at("编辑框2"), r.name);
+    const MessageBoxInfo box = add.Create();
+    EXPECT_EQ(box.caption, "温馨提示");
+    EXPECT_NE(box.text.find("添加失败"), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find(r.says), std::string::npos) << box.text;
+  }
+  SetTextOf(add.c.at("编辑框2"), "张三");
+
+  // The record file held by another program: the fields fail, the photo is written.
+  HANDLE held = CreateFileA(s.install.RecordPath("张三").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  MessageBoxInfo box = add.Create();
+  CloseHandle(held);
+  EXPECT_NE(box.text, kAdded);
+  EXPECT_NE(box.text.find("一部分"), std::string::npos) << box.text;
+  EXPECT_NE(box.text.find("文件正被其他程序使用"), std::string::npos) << box.text;
+
+  // Both data folders missing: nothing stored, and the message says so.
+  ASSERT_TRUE(RemoveTree(s.install.Path("data")));
+  box = add.Create();
+  EXPECT_NE(box.text, kAdded);
+  EXPECT_NE(box.text.find("没有保存"), std::string::npos) << box.text;
+  EXPECT_NE(box.text.find("文件夹不存在"), std::string::npos) << box.text;
+  EXPECT_FALSE(FileExists(s.install.Path("data")));
+}
+
+}  // namespace
+}  // namespace e2e
