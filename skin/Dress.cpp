@@ -85,6 +85,9 @@ void Outline(HDC dc, const RECT& r, int radius, COLORREF c) {
 LRESULT DressColourAnswer(HDC dc, LRESULT answer) {
   const Look* look = CurrentLook();
   if (!look || !answer) return answer;
+  // Already the skin's answer (a group box passes its children's question on to the window).
+  const HBRUSH given = reinterpret_cast<HBRUSH>(answer);
+  if (given == look->backgroundBrush || given == look->editBrush) return answer;
   LOGBRUSH lb = {};
   if (GetObjectW(reinterpret_cast<HBRUSH>(answer), sizeof lb, &lb) != sizeof lb || lb.lbStyle != BS_SOLID)
     return answer;
