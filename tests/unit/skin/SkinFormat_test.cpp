@@ -38,7 +38,7 @@ Bytes Resealed(Bytes b) {
 }
 
 TEST(SkinFormat, EveryProgramSkinParsesAndLooksDistinct) {
-  std::set<std::vector<uint8_t>> looks;
+  std::set<std::string> looks;  // colours and metrics as bytes
   std::set<std::string> names;
   for (int n = 1; n <= 33; ++n) {
     const Bytes bytes = ReadSkinFile(n);
@@ -47,9 +47,9 @@ TEST(SkinFormat, EveryProgramSkinParsesAndLooksDistinct) {
     skin::Skin s;
     ASSERT_EQ(skin::ParseSkin(bytes.data(), bytes.size(), &s), skin::ParseError::None) << "skin " << n;
     EXPECT_EQ(s.version, 1);
-    std::vector<uint8_t> look;
-    for (const auto& c : s.colours) look.insert(look.end(), {c.r, c.g, c.b, c.a});
-    look.insert(look.end(), std::begin(s.metrics), std::end(s.metrics));
+    std::string look;
+    for (const auto& c : s.colours) look += {char(c.r), char(c.g), char(c.b), char(c.a)};
+    for (uint8_t m : s.metrics) look += char(m);
     EXPECT_TRUE(looks.insert(look).second) << "skin " << n << " looks like an earlier one";
     EXPECT_TRUE(names.insert(s.name).second) << "skin " << n << " has an earlier name";
   }
