@@ -29,6 +29,8 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"YslWindow";
 constexpr wchar_t kGroupSubclassProp[] = L"YslGroupBoxProc";
+constexpr wchar_t kEditSubclassProp[] = L"YslEditProc";
+constexpr wchar_t kControlStateProp[] = L"YslControl";
 constexpr int kFirstControlId = 1000;
 const FontSpec kSong16Bold{"宋体", 16, FW_BOLD};
 
@@ -167,7 +169,12 @@ struct Shell {
       HGDIOBJ f = c.font ? c.font.Get() : GetStockObject(DEFAULT_GUI_FONT);
       SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
     }
-    if (d.kind == Kind::EditBox) SendMessageW(c.hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(s.limit), 0);
+    if (d.kind == Kind::EditBox) {
+      SetPropW(c.hwnd, kControlStateProp, reinterpret_cast<HANDLE>(&c));
+      SendMessageW(c.hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(s.limit), 0);
+      const auto old = SetWindowLongPtrW(c.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditProc));
+      SetPropW(c.hwnd, kEditSubclassProp, reinterpret_cast<HANDLE>(old));
+    }
     if (d.kind == Kind::GroupBox) {
       // Controls inside a group box are its children: their notifications go to the window.
       const auto old = SetWindowLongPtrW(c.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GroupBoxProc));
@@ -326,6 +333,56 @@ struct Shell {
     } catch (...) {
       // A command that runs out of memory ends quietly; nothing unwinds into the system.
     }
+  }
+
+  // A disabled edit box takes no input at all, yet shows its text in its own colours: the system would
+  // grey it out, so it is painted here (the text where the edit box itself would put it).
+  static void PaintDisabledEdit(HWND edit, const Window::ControlState& c) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(edit, &ps);
+    RECT client;
+    GetClientRect(edit, &client);
+    FillRect(dc, &client, static_cast<HBRUSH>(c.brush.Get()));
+    RECT window;
+    GetWindowRect(edit, &window);
+    const bool frameInside = c.def->spec.border == Border::Plain &&
+                             client.right == window.right - window.left;
+    if (frameInside) FrameRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
+    RECT format = client;
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    const int n = GetWindowTextLengthW(edit);
+    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+    text.resize(static_cast<size_t>(std::max(0, GetWindowTextW(edit, text.data(), n + 1))));
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(edit, WM_GETFONT, 0, 0));
+    ScopedSelect select(dc, font);
+    SetTextColor(dc, c.text);
+    SetBkMode(dc, TRANSPARENT);
+    const UINT flags = DT_NOPREFIX | DT_EDITCONTROL | DT_EXPANDTABS |
+                       (c.def->spec.multiline ? DT_WORDBREAK : DT_SINGLELINE);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &format, flags);
+    EndPaint(edit, &ps);
+  }
+
+  static LRESULT CALLBACK EditProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
+    const auto old = reinterpret_cast<WNDPROC>(GetPropW(edit, kEditSubclassProp));
+    const auto* c = reinterpret_cast<const Window::ControlState*>(GetPropW(edit, kControlStateProp));
+    switch (msg) {
+      case WM_PAINT:
+        if (c && !IsWindowEnabled(edit)) {
+          PaintDisabledEdit(edit, *c);
+          return 0;
+        }
+        break;
+      case WM_ERASEBKGND:
+        if (c && !IsWindowEnabled(edit)) return 1;
+        break;
+      case WM_NCDESTROY:
+        RemovePropW(edit, kEditSubclassProp);
+        RemovePropW(edit, kControlStateProp);
+        SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        break;
+    }
+    return old ? CallWindowProcW(old, edit, msg, wp, lp) : DefWindowProcW(edit, msg, wp, lp);
   }
 
   static LRESULT CALLBACK GroupBoxProc(HWND box, UINT msg, WPARAM wp, LPARAM lp) {
@@ -544,7 +601,11 @@ bool Window::OpenDialog(std::string_view name) {
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
-  ofn.lpstrDefExt = d.defaultExt;
+  // The definitions write the default extension as ".txt"; the system wants it without the dot and puts the
+  // dot in itself (OPENFILENAME, lpstrDefExt: the string should not contain a period).
+  const char* ext = d.defaultExt;
+  if (ext && *ext == '.') ++ext;
+  ofn.lpstrDefExt = ext && *ext ? ext : nullptr;
   ofn.Flags = d.flags;
   const BOOL ok = d.kind == DialogKind::Save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
   if (!ok) return false;

@@ -182,6 +182,12 @@ TEST(Contacts, TypicalUseStoresTheContactAndFindsItAgain) {
   const MessageBoxInfo none = s.Search("张三");
   EXPECT_EQ(none.caption, "") << none.text;
   EXPECT_EQ(s.Shown(), zhang);
+  // The display boxes take no input, yet show their text in their own colours, not greyed out.
+  Sleep(100);
+  EXPECT_TRUE(CaptureClient(s.q.at("编辑框2")).Has(RGB(0, 0, 0))) << "black name";
+  const Pixels other = CaptureClient(s.q.at("编辑框1"));
+  EXPECT_TRUE(other.Has(RGB(255, 0, 0))) << "red text";
+  EXPECT_FALSE(other.Has(RGB(0, 0, 0)));
   EXPECT_PIXEL(s.q.at("图片框1"), 2, 2, RGB(255, 0, 0)) << "photo at the top-left corner";
   EXPECT_PIXEL(s.q.at("图片框1"), 35, 25, RGB(0, 0, 255));
   EXPECT_PIXEL(s.q.at("图片框1"), 60, 60, GetSysColor(COLOR_BTNFACE)) << "background around the photo";

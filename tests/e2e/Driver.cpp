@@ -408,6 +408,42 @@ COLORREF ScreenPixel(int x, int y) {
   return c;
 }
 
+bool Pixels::Has(COLORREF c) const {
+  const unsigned want = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+  return std::find(rgb.begin(), rgb.end(), want) != rgb.end();
+}
+
+Pixels CaptureClient(HWND h) {
+  RECT c;
+  GetClientRect(h, &c);
+  MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&c), 2);
+  Pixels out;
+  out.width = c.right - c.left;
+  out.height = c.bottom - c.top;
+  if (out.width <= 0 || out.height <= 0) return out;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = out.width;
+  bi.bmiHeader.biHeight = -out.height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, dib);
+  BitBlt(mem, 0, 0, out.width, out.height, screen, c.left, c.top, SRCCOPY);
+  GdiFlush();
+  const auto* px = static_cast<const unsigned*>(bits);
+  out.rgb.assign(px, px + static_cast<size_t>(out.width) * out.height);
+  for (unsigned& v : out.rgb) v &= 0xFFFFFF;
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return out;
+}
+
 std::string SaveScreenshot(const std::string& name) {
   const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
   HDC screen = GetDC(nullptr);

@@ -114,6 +114,14 @@ std::map<std::string, HWND> NameControls(HWND window, const std::vector<Expected
 
 // The screen (the virtual desktop) as pixels.
 COLORREF ScreenPixel(int x, int y);
+// The screen pixels of a control's client area, top row first (0x00RRGGBB).
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned> rgb;
+  bool Has(COLORREF c) const;  // some pixel has exactly this colour
+};
+Pixels CaptureClient(HWND h);
 // Saves the screen as a BMP file under ScreenshotDir(); returns its path.
 std::string SaveScreenshot(const std::string& name);
 
