@@ -1,5 +1,5 @@
 /* Resource numbers of the skin library image and the 33 skins (RCDATA); read by C++ and by windres.
-   resources/skins/CMakeLists.txt writes the same numbers into the resource script. */
+   resources/skins/CMakeLists.txt reads the numbers from here for the resource script. */
 #ifndef YSL_SKIN_RESOURCES_H
 #define YSL_SKIN_RESOURCES_H
 

@@ -195,7 +195,7 @@ TEST(SkinSetup, FirstStartWritesTheLibraryHiddenAndEqualToTheCarriedImage) {
   CloseAndWait(query);
   EXPECT_EQ(app.WaitExit(), 0);
 
-  // Deleted after the run: the next start writes it again.
+  // Deleted after the run (a loaded library cannot be deleted): the next start writes it again.
   SetFileAttributesA(library.c_str(), FILE_ATTRIBUTE_NORMAL);
   ASSERT_TRUE(DeleteFileA(library.c_str()));
   App again(install);
