@@ -172,6 +172,47 @@ TEST(Lifecycle, RunDirectoryIsTheWholeFolderEvenWhenATrailByteIs5C) {
   EXPECT_EQ(app.WaitExit(), 0);
 }
 
+TEST(QueryWindow, AuthorPageGoesToTheShellAndTheProgramGoesOn) {
+  Install install;
+  // The prefix's handler of https addresses, for this test: one that writes the address it gets to a file.
+  const std::string got = install.Path("address.txt");
+  const std::string command = "C:\\windows\\system32\\cmd.exe /c echo %1>\"" + got + "\"";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "https\\shell\\open\\command", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  char old[1024] = {};
+  DWORD oldSize = sizeof(old) - 1;
+  const bool hadOld = RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(old), &oldSize) == 0;
+  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                 static_cast<DWORD>(command.size() + 1));
+
+  App app(install);
+  HWND q = app.WaitWindow(kQueryCaption);
+  ASSERT_TRUE(q);
+  PostClick(Button(q, "作者网站"));
+  std::string address;
+  for (int t = 0; t < 10000 && address.find('\n') == std::string::npos; t += 50) {
+    Sleep(50);
+    address = ReadFileText(got);
+  }
+  while (!address.empty() && (address.back() == '\n' || address.back() == '\r' || address.back() == ' ')) address.pop_back();
+  EXPECT_EQ(address, "https://yanshulu.example/");
+  // Nothing was asked, and the program still takes commands.
+  EXPECT_FALSE(app.FindDialog());
+  PostClick(Button(q, "关于"));
+  EXPECT_EQ(AnswerMessageBox(app).caption, "关于");
+  PostMessageW(q, WM_CLOSE, 0, 0);
+  EXPECT_EQ(app.WaitExit(), 0);
+
+  if (hadOld) {
+    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(old), oldSize);
+  } else {
+    RegDeleteValueA(key, nullptr);
+  }
+  RegCloseKey(key);
+}
+
 std::wstring VersionValue(const std::vector<unsigned char>& block, const wchar_t* name) {
   wchar_t* value = nullptr;
   UINT len = 0;
