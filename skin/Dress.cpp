@@ -6,7 +6,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <string>
 
 namespace skin {
 
@@ -25,20 +24,16 @@ bool IsExecutableClass(HWND hwnd) {
   return reinterpret_cast<HMODULE>(GetClassLongPtrW(hwnd, GCLP_HMODULE)) == GetModuleHandleW(nullptr);
 }
 
-std::wstring ClassName(HWND hwnd) {
-  wchar_t name[64] = {};
-  GetClassNameW(hwnd, name, 64);
-  return name;
-}
-
-std::wstring WindowText(HWND hwnd) {
-  const int n = GetWindowTextLengthW(hwnd);
-  if (n <= 0) return {};
-  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-  const int got = GetWindowTextW(hwnd, text.data(), n + 1);
-  text.resize(static_cast<size_t>(std::clamp(got, 0, n)));
-  return text;
-}
+// A window's caption, cut at 255 characters (captions of buttons and group boxes are short).
+struct Caption {
+  wchar_t text[256] = {};
+  int length = 0;
+  explicit Caption(HWND hwnd) {
+    length = GetWindowTextW(hwnd, text, 256);
+    if (length < 0) length = 0;
+  }
+  bool Empty() const { return length == 0; }
+};
 
 HFONT WindowFont(HWND hwnd) {
   HFONT f = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
@@ -179,8 +174,8 @@ void PaintGroupBox(HWND hwnd, HDC dc) {
   Select sf(dc, WindowFont(hwnd));
   TEXTMETRICW tm = {};
   GetTextMetricsW(dc, &tm);
-  const std::wstring caption = WindowText(hwnd);
-  const int top = caption.empty() ? 0 : tm.tmHeight / 2;
+  const Caption caption(hwnd);
+  const int top = caption.Empty() ? 0 : tm.tmHeight / 2;
   RECT frame = {rc.left, rc.top + top, rc.right, rc.bottom};
   const int radius = look->skin.Get(Metric::GroupCornerRadius);
   const COLORREF dark = look->Colour(Colour::GroupFrameDark);
@@ -202,9 +197,9 @@ void PaintGroupBox(HWND hwnd, HDC dc) {
       break;
     }
   }
-  if (caption.empty()) return;
+  if (caption.Empty()) return;
   RECT tr = {0, 0, 0, 0};
-  DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &tr, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+  DrawTextW(dc, caption.text, caption.length, &tr, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
   const int x = rc.left + 8;
   RECT tab = {x - 3, rc.top, std::min<LONG>(x + tr.right + 3, rc.right - 2), rc.top + tm.tmHeight};
   {
@@ -217,7 +212,7 @@ void PaintGroupBox(HWND hwnd, HDC dc) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, textColour);
   RECT text = {x, rc.top, tab.right - 3, rc.top + tm.tmHeight};
-  DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
+  DrawTextW(dc, caption.text, caption.length, &text, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
 }
 
 // ---- Push buttons ----
@@ -310,14 +305,13 @@ void DrawButton(HWND hwnd, HDC dc) {
 
   // Icon and caption side by side, centred together; stacked when the caption does not fit beside.
   HICON icon = reinterpret_cast<HICON>(SendMessageW(hwnd, BM_GETIMAGE, IMAGE_ICON, 0));
-  const std::wstring caption = WindowText(hwnd);
+  const Caption caption(hwnd);
   Select sf(dc, WindowFont(hwnd));
   RECT tr = {0, 0, 0, 0};
-  if (!caption.empty())
-    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &tr, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+  if (!caption.Empty()) DrawTextW(dc, caption.text, caption.length, &tr, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
   const int w = rc.right - rc.left, h = rc.bottom - rc.top;
   const int iconSize = icon ? 32 : 0;
-  const int gap = (icon && !caption.empty()) ? s.Get(Metric::IconTextGap) : 0;
+  const int gap = (icon && !caption.Empty()) ? s.Get(Metric::IconTextGap) : 0;
   const int shift = pushed ? 1 : 0;
   int iconX, iconY, textX, textY;
   if (iconSize + gap + tr.right <= w - 6 || h < iconSize + gap + tr.bottom + 4) {
@@ -340,11 +334,11 @@ void DrawButton(HWND hwnd, HDC dc) {
       DrawStateW(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(icon), 0, iconX, iconY, 32, 32,
                  DST_ICON | DSS_DISABLED);
   }
-  if (!caption.empty()) {
+  if (!caption.Empty()) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, look->Colour(enabled ? Colour::ButtonText : Colour::ButtonDisabledText));
     RECT text = {textX + shift, textY + shift, textX + shift + tr.right, textY + shift + tr.bottom};
-    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextW(dc, caption.text, caption.length, &text, DT_SINGLELINE | DT_NOPREFIX);
   }
   if (focused) {
     RECT f = face;
@@ -411,15 +405,16 @@ Part Classify(HWND hwnd) {
   HWND root = GetAncestor(hwnd, GA_ROOT);
   if (!root || !IsExecutableClass(root)) return Part::None;
   if (hwnd == root) return Part::Frame;
-  const std::wstring cls = ClassName(hwnd);
-  if (_wcsicmp(cls.c_str(), L"Button") == 0) {
+  wchar_t cls[64] = {};
+  GetClassNameW(hwnd, cls, 64);
+  if (_wcsicmp(cls, L"Button") == 0) {
     const LONG type = GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK;
     if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) return Part::PushButton;
     if (type == BS_GROUPBOX) return Part::GroupBox;
     return Part::None;
   }
-  if (_wcsicmp(cls.c_str(), L"Static") == 0) return Part::Label;
-  if (_wcsicmp(cls.c_str(), L"Edit") == 0) return Part::Edit;
+  if (_wcsicmp(cls, L"Static") == 0) return Part::Label;
+  if (_wcsicmp(cls, L"Edit") == 0) return Part::Edit;
   if (IsExecutableClass(hwnd)) return Part::Panel;
   return Part::None;
 }

@@ -78,7 +78,8 @@ ParseError ParseSkin(const uint8_t* data, size_t size, Skin* out) {
   for (size_t i = 0; i < nameLength; ++i) {
     if (data[pos + i] < 0x20 || data[pos + i] == 0x7F) return ParseError::BadName;
   }
-  skin.name.assign(reinterpret_cast<const char*>(data + pos), nameLength);
+  for (size_t i = 0; i < nameLength; ++i) skin.name[i] = static_cast<char>(data[pos + i]);
+  skin.name[nameLength] = '\0';
   pos += nameLength;
 
   if (remaining() < 1) return ParseError::Truncated;

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace skin {
 
@@ -52,9 +51,11 @@ struct Rgba {
   bool operator==(const Rgba&) const = default;
 };
 
+constexpr size_t kMaxNameLength = 64;
+
 struct Skin {
   uint16_t version = 0;
-  std::string name;
+  char name[kMaxNameLength + 1] = {};  // zero-terminated
   Rgba colours[kColourCount];
   uint8_t metrics[kMetricCount] = {};
 
@@ -82,7 +83,6 @@ enum class ParseError {
 const char* ParseErrorText(ParseError e);
 
 constexpr size_t kHeaderSize = 16;
-constexpr size_t kMaxNameLength = 64;
 // Larger files are refused before anything is read: a version-1 skin is a few hundred bytes.
 constexpr size_t kMaxFileLength = 64 * 1024;
 

@@ -4,8 +4,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
-#include <vector>
 
 #include "skin/Dress.h"
 #include "skin/SkinLibrary.h"
@@ -15,29 +13,60 @@ namespace skin {
 
 namespace {
 
+// A set of windows of fixed capacity (the library uses no heap of the C++ runtime).
+class WindowList {
+ public:
+  static constexpr int kCapacity = 4096;
+  int Size() const { return size_; }
+  HWND operator[](int i) const { return items_[i]; }
+  bool Contains(HWND h) const {
+    for (int i = 0; i < size_; ++i) {
+      if (items_[i] == h) return true;
+    }
+    return false;
+  }
+  bool Add(HWND h) {
+    if (size_ == kCapacity) return false;
+    items_[size_++] = h;
+    return true;
+  }
+  void Remove(HWND h) {
+    int kept = 0;
+    for (int i = 0; i < size_; ++i) {
+      if (items_[i] != h) items_[kept++] = items_[i];
+    }
+    size_ = kept;
+  }
+  void Clear() { size_ = 0; }
+
+ private:
+  HWND items_[kCapacity];
+  int size_ = 0;
+};
+
 struct Attachment {
   Look look;
   DWORD thread = 0;
   HHOOK createHook = nullptr;   // WH_CBT: notes windows as they are created
   HHOOK messageHook = nullptr;  // WH_GETMESSAGE: dresses the noted ones once their creator is done with them
-  std::vector<HWND> pending;
-  std::vector<HWND> dressed;
+  // A window is dressed only after its creation has finished and the program has set it up (its own
+  // subclassing included), so that the skin sees the colours the program answers.
+  WindowList pending;
+  WindowList dressed;
 };
 
-Attachment* g_attachment = nullptr;
+Attachment g_storage;
+Attachment* g_attachment = nullptr;  // &g_storage while a skin is attached
 bool g_aero = false;
-
-// A window is dressed only after its creation has finished and the program has set it up (its own
-// subclassing included), so that the skin sees the colours the program answers.
-constexpr size_t kMaxPending = 4096;
+WindowList g_batch, g_roots;         // scratch lists of DressPending
 
 void Dress(HWND hwnd) {
   const Part part = Classify(hwnd);
   if (part == Part::None) return;
-  if (SetWindowSubclass(hwnd, DressProc, kSubclassId, static_cast<DWORD_PTR>(part))) {
-    auto& dressed = g_attachment->dressed;
-    if (std::find(dressed.begin(), dressed.end(), hwnd) == dressed.end()) dressed.push_back(hwnd);
-  }
+  WindowList& dressed = g_attachment->dressed;
+  // A window that cannot be listed is not dressed: every dressed window must be taken back at detach.
+  if (!dressed.Contains(hwnd) && !dressed.Add(hwnd)) return;
+  if (!SetWindowSubclass(hwnd, DressProc, kSubclassId, static_cast<DWORD_PTR>(part))) dressed.Remove(hwnd);
 }
 
 BOOL CALLBACK DressChild(HWND hwnd, LPARAM) {
@@ -54,31 +83,31 @@ BOOL CALLBACK DressTopLevel(HWND hwnd, LPARAM) {
 }
 
 void DressPending() {
-  if (!g_attachment || g_attachment->pending.empty()) return;
-  std::vector<HWND> windows;
-  windows.swap(g_attachment->pending);
-  std::vector<HWND> roots;
-  for (HWND hwnd : windows) {
+  if (!g_attachment || g_attachment->pending.Size() == 0) return;
+  g_batch = g_attachment->pending;  // dressing may create no windows, but a hook may run meanwhile
+  g_attachment->pending.Clear();
+  g_roots.Clear();
+  for (int i = 0; i < g_batch.Size(); ++i) {
+    HWND hwnd = g_batch[i];
     if (!IsWindow(hwnd)) continue;
     Dress(hwnd);
     HWND root = GetAncestor(hwnd, GA_ROOT);
-    if (root && std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
+    if (root && !g_roots.Contains(root)) g_roots.Add(root);
   }
   // Anything already shown was drawn by the system before it was dressed.
-  for (HWND root : roots) {
-    if (IsWindowVisible(root)) Redraw(root);
+  for (int i = 0; i < g_roots.Size(); ++i) {
+    if (IsWindowVisible(g_roots[i])) Redraw(g_roots[i]);
   }
 }
 
 LRESULT CALLBACK CreateHook(int code, WPARAM wp, LPARAM lp) {
   if (g_attachment) {
-    auto& pending = g_attachment->pending;
-    if (code == HCBT_CREATEWND && pending.size() < kMaxPending) {
-      pending.push_back(reinterpret_cast<HWND>(wp));
+    HWND hwnd = reinterpret_cast<HWND>(wp);
+    if (code == HCBT_CREATEWND) {
+      g_attachment->pending.Add(hwnd);  // past the capacity a window simply stays undressed
     } else if (code == HCBT_DESTROYWND) {
-      pending.erase(std::remove(pending.begin(), pending.end(), reinterpret_cast<HWND>(wp)), pending.end());
-      auto& dressed = g_attachment->dressed;
-      dressed.erase(std::remove(dressed.begin(), dressed.end(), reinterpret_cast<HWND>(wp)), dressed.end());
+      g_attachment->pending.Remove(hwnd);
+      g_attachment->dressed.Remove(hwnd);
     }
   }
   return CallNextHookEx(nullptr, code, wp, lp);
@@ -127,13 +156,15 @@ void Detach() {
   if (a->messageHook) UnhookWindowsHookEx(a->messageHook);
   g_attachment = nullptr;  // from here on DressProc passes everything straight through
   if (ownThread) {
-    for (HWND hwnd : a->dressed) {
-      if (IsWindow(hwnd)) RemoveWindowSubclass(hwnd, DressProc, kSubclassId);
+    for (int i = 0; i < a->dressed.Size(); ++i) {
+      if (IsWindow(a->dressed[i])) RemoveWindowSubclass(a->dressed[i], DressProc, kSubclassId);
     }
     EnumThreadWindows(a->thread, RedrawTopLevel, 0);
   }
   ReleaseLook(a->look);
-  delete a;
+  a->pending.Clear();
+  a->dressed.Clear();
+  a->createHook = a->messageHook = nullptr;
 }
 
 int Attach(const unsigned char* data, int size) {
@@ -152,11 +183,7 @@ int Attach(const unsigned char* data, int size) {
   const DWORD thread = GetCurrentThreadId();
   if (g_attachment && g_attachment->thread != thread) Detach();
   if (!g_attachment) {
-    auto* a = new (std::nothrow) Attachment;
-    if (!a) {
-      ReleaseLook(look);
-      return -1;
-    }
+    Attachment* a = &g_storage;
     a->thread = thread;
     a->createHook = SetWindowsHookExW(WH_CBT, CreateHook, nullptr, thread);
     a->messageHook = SetWindowsHookExW(WH_GETMESSAGE, MessageHook, nullptr, thread);

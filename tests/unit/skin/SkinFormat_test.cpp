@@ -59,7 +59,7 @@ TEST(SkinFormat, StartupSkinFields) {
   const Bytes bytes = ReadSkinFile(11);
   skin::Skin s;
   ASSERT_EQ(skin::ParseSkin(bytes.data(), bytes.size(), &s), skin::ParseError::None);
-  EXPECT_EQ(s.name, "Azure Glass");
+  EXPECT_EQ(std::string(s.name), "Azure Glass");
   EXPECT_EQ(s.Get(skin::Colour::Background), (skin::Rgba{0xDC, 0xE9, 0xF6, 0xFF}));
   EXPECT_EQ(s.Get(skin::Colour::ButtonText), (skin::Rgba{0x0A, 0x24, 0x40, 0xFF}));
   EXPECT_EQ(s.Get(skin::Metric::ButtonCornerRadius), 6);
@@ -118,9 +118,9 @@ TEST(SkinFormat, RefusesBadData) {
   for (const Case& c : cases) {
     const Bytes b = c.make();
     skin::Skin s;
-    s.name = "untouched";
+    s.name[0] = 'u';
     EXPECT_EQ(skin::ParseSkin(b.empty() ? nullptr : b.data(), b.size(), &s), c.expected) << c.name;
-    EXPECT_EQ(s.name, "untouched") << c.name;
+    EXPECT_EQ(std::string(s.name), "u") << c.name;
   }
   skin::Skin s;
   EXPECT_EQ(skin::ParseSkin(nullptr, 100, &s), skin::ParseError::NoData);
