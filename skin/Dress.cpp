@@ -427,6 +427,7 @@ LRESULT CALLBACK DressProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR i
   const Part part = static_cast<Part>(data);
   if (msg == WM_NCDESTROY) {
     if (g_hotButton == hwnd) g_hotButton = nullptr;
+    ForgetWindow(hwnd);
     RemoveWindowSubclass(hwnd, DressProc, id);
     return DefSubclassProc(hwnd, msg, wp, lp);
   }

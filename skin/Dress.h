@@ -38,6 +38,9 @@ const Look* CurrentLook();
 LRESULT CALLBACK DressProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR part);
 constexpr UINT_PTR kSubclassId = 0x5348453Fu;
 
+// Called as a dressed window is destroyed: it leaves the library's lists.
+void ForgetWindow(HWND hwnd);
+
 // Draws a window again completely, frame and children included.
 void Redraw(HWND hwnd);
 

@@ -38,6 +38,14 @@ class WindowList {
     size_ = kept;
   }
   void Clear() { size_ = 0; }
+  // Drops handles of windows that no longer exist.
+  void Purge() {
+    int kept = 0;
+    for (int i = 0; i < size_; ++i) {
+      if (IsWindow(items_[i])) items_[kept++] = items_[i];
+    }
+    size_ = kept;
+  }
 
  private:
   HWND items_[kCapacity];
@@ -65,7 +73,10 @@ void Dress(HWND hwnd) {
   if (part == Part::None) return;
   WindowList& dressed = g_attachment->dressed;
   // A window that cannot be listed is not dressed: every dressed window must be taken back at detach.
-  if (!dressed.Contains(hwnd) && !dressed.Add(hwnd)) return;
+  if (!dressed.Contains(hwnd) && !dressed.Add(hwnd)) {
+    dressed.Purge();
+    if (!dressed.Add(hwnd)) return;
+  }
   if (!SetWindowSubclass(hwnd, DressProc, kSubclassId, static_cast<DWORD_PTR>(part))) dressed.Remove(hwnd);
 }
 
@@ -104,7 +115,11 @@ LRESULT CALLBACK CreateHook(int code, WPARAM wp, LPARAM lp) {
   if (g_attachment) {
     HWND hwnd = reinterpret_cast<HWND>(wp);
     if (code == HCBT_CREATEWND) {
-      g_attachment->pending.Add(hwnd);  // past the capacity a window simply stays undressed
+      WindowList& pending = g_attachment->pending;
+      if (!pending.Add(hwnd)) {
+        pending.Purge();
+        pending.Add(hwnd);  // past the capacity a window simply stays undressed
+      }
     } else if (code == HCBT_DESTROYWND) {
       g_attachment->pending.Remove(hwnd);
       g_attachment->dressed.Remove(hwnd);
@@ -202,6 +217,10 @@ int SetAero(int on) {
     EnumThreadWindows(g_attachment->thread, RedrawTopLevel, 0);
   }
   return 0;
+}
+
+void ForgetWindow(HWND hwnd) {
+  if (g_attachment) g_attachment->dressed.Remove(hwnd);
 }
 
 const Look* CurrentLook() { return g_attachment ? &g_attachment->look : nullptr; }
