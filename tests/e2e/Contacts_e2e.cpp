@@ -327,6 +327,38 @@ TEST(Contacts, PhotoIsTheChosenBytesUnchangedEvenWhenTheFileGoesAway) {
   ASSERT_TRUE(s.app.WaitNoDialog());
 }
 
+TEST(Contacts, AFileTooLargeForAPhotoIsRefusedWithAMessage) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  AddForm add(s);
+  ASSERT_TRUE(add.window);
+  const std::string small = s.install.Path("小.bmp");
+  ASSERT_TRUE(WriteFileBytes(small, MakeBmp(8, 8)));
+  add.ChoosePhoto(small);
+  EXPECT_PIXEL(add.c.at("图片框1"), 1, 1, RGB(255, 0, 0));
+
+  // 65 MB (sparse): more than a 32-bit program should ever try to hold as a photo.
+  const std::string huge = s.install.Path("巨大.bmp");
+  HANDLE f = CreateFileA(huge.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size;
+  size.QuadPart = 65ll << 20;
+  ASSERT_TRUE(SetFilePointerEx(f, size, nullptr, FILE_BEGIN) && SetEndOfFile(f));
+  CloseHandle(f);
+  PostClick(add.c.at("按钮2"));
+  HWND dialog = s.app.WaitDialog();
+  ASSERT_TRUE(dialog);
+  ConfirmFileDialog(dialog, huge);
+  for (int t = 0; t < 5000 && IsWindow(dialog); t += 20) Sleep(20);
+  const MessageBoxInfo box = AnswerMessageBox(s.app);
+  EXPECT_EQ(box.caption, "温馨提示");
+  EXPECT_NE(box.text.find("太大"), std::string::npos) << box.text;
+  Sync(add.window);
+  EXPECT_EQ(GetForegroundWindow(), add.window) << "the add window is in front again";
+  EXPECT_PIXEL(add.c.at("图片框1"), 1, 1, GetSysColor(COLOR_BTNFACE)) << "treated as unreadable: no picture";
+  EXPECT_TRUE(s.app.Running());
+}
+
 TEST(Contacts, FailedWritesAreReportedNeverAsSuccess) {
   Session s;
   ASSERT_TRUE(s.query);
