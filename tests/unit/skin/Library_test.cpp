@@ -30,8 +30,8 @@ TEST(LibraryFunction, CandidatesAreBesideTheExecutable) {
 }
 
 TEST(LibraryFunction, ResolvesFromTheSystemFolderAndKeepsTheHandle) {
+  if (GetModuleHandleA("msimg32.dll")) GTEST_SKIP() << "msimg32.dll is loaded already: the handle cannot be watched";
   platform::LibraryFunction f("msimg32.dll", "GradientFill");
-  ASSERT_EQ(GetModuleHandleA("msimg32.dll"), nullptr) << "the test needs a library nothing else has loaded";
   const FARPROC first = f.Resolve();
   ASSERT_NE(first, nullptr);
   HMODULE module = GetModuleHandleA("msimg32.dll");
@@ -43,6 +43,7 @@ TEST(LibraryFunction, ResolvesFromTheSystemFolderAndKeepsTheHandle) {
 }
 
 TEST(LibraryFunction, MissingFunctionReleasesTheLibrary) {
+  if (GetModuleHandleA("msimg32.dll")) GTEST_SKIP() << "msimg32.dll is loaded already: the handle cannot be watched";
   platform::LibraryFunction f("msimg32.dll", "SkinH_AttachRes");
   EXPECT_EQ(f.Resolve(), nullptr);
   EXPECT_EQ(GetModuleHandleA("msimg32.dll"), nullptr);
