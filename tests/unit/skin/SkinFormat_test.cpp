@@ -127,6 +127,23 @@ TEST(SkinFormat, RefusesBadData) {
   EXPECT_EQ(skin::ParseSkin(good.data(), 0, &s), skin::ParseError::NoData);
 }
 
+TEST(SkinFormat, EveryCutAndEveryBitFlipIsRefused) {
+  const Bytes good = ReadSkinFile(11);
+  ASSERT_FALSE(good.empty());
+  skin::Skin s;
+  for (size_t n = 1; n < good.size(); ++n) {
+    const Bytes cut(good.begin(), good.begin() + n);  // an exact-size copy, so a read past it is caught
+    EXPECT_NE(skin::ParseSkin(cut.data(), cut.size(), &s), skin::ParseError::None) << "cut to " << n;
+  }
+  for (size_t i = 0; i < good.size(); ++i) {
+    for (int bit = 0; bit < 8; ++bit) {
+      Bytes b = good;
+      b[i] ^= static_cast<uint8_t>(1u << bit);
+      EXPECT_NE(skin::ParseSkin(b.data(), b.size(), &s), skin::ParseError::None) << "byte " << i << " bit " << bit;
+    }
+  }
+}
+
 TEST(SkinFormat, LaterVersionsMayAddColoursAndMetrics) {
   Bytes b = ReadSkinFile(11);
   const size_t colourCountAt = 17 + b[16];
