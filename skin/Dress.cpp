@@ -389,7 +389,7 @@ bool ButtonMayHaveDrawn(UINT msg) {
     case WM_SETTEXT: case WM_ENABLE: case WM_SETFOCUS: case WM_KILLFOCUS: case WM_SETFONT:
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: case WM_CAPTURECHANGED:
     case WM_KEYDOWN: case WM_KEYUP: case WM_SYSCOLORCHANGE: case WM_UPDATEUISTATE: case WM_MOUSELEAVE:
-    case WM_THEMECHANGED:
+    case WM_THEMECHANGED: case WM_TIMER:  // themed buttons animate their state changes on a timer
       return true;
     default:
       return false;
@@ -468,6 +468,16 @@ LRESULT CALLBACK DressProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR i
             PaintGroupBox(hwnd, dc);
         }
         EndPaint(hwnd, &ps);
+        return 0;
+      }
+      break;
+    case WM_PRINTCLIENT:  // a copy of the window asked for (PrintWindow, AnimateWindow): the dressed look
+      if (part == Part::PushButton) {
+        PaintButton(hwnd, reinterpret_cast<HDC>(wp));
+        return 0;
+      }
+      if (part == Part::GroupBox) {
+        PaintGroupBox(hwnd, reinterpret_cast<HDC>(wp));
         return 0;
       }
       break;
