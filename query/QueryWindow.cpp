@@ -21,9 +21,10 @@ const FontSpec kSong21{"宋体", 21, FW_NORMAL};
 const FontSpec kSong16{"宋体", 16, FW_NORMAL};
 const FontSpec kGuiFont = platform::kDefaultGuiFont;
 
+// The sheet may go to a new file; an existing one is replaced only after the system's question.
 const DialogSpec kSheetDialog{
-    DialogKind::Save, "联系人信息", ".txt", ".txt",
-    OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+    DialogKind::Save, "联系人信息", ".txt|*.txt", ".txt",
+    OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
 };
 
 // Positions are relative to the parent (the window's client area, or the group box named).
