@@ -10,7 +10,7 @@ void ShowCommandMessage(const std::string& text, const char* caption) {
   // (Wine activates the first top-level window instead): put it back.
   HWND active = GetActiveWindow();
   MessageBoxA(nullptr, text.c_str(), caption, MB_OK | MB_TASKMODAL);
-  if (active && IsWindow(active) && IsWindowEnabled(active)) SetForegroundWindow(active);
+  if (active && IsWindow(active)) SetForegroundWindow(active);
 }
 
 }  // namespace platform

@@ -303,12 +303,17 @@ struct Shell {
 
   static void Close(Window& w) {
     // No closing query: closing always goes ahead.
+    HWND activate = nullptr;
     if (w.modal_) {
       for (auto& [hwnd, enabled] : w.disabled_) {
-        if (IsWindow(hwnd)) EnableWindow(hwnd, enabled);
+        if (!IsWindow(hwnd)) continue;
+        EnableWindow(hwnd, enabled);
+        if (enabled && !activate) activate = hwnd;
       }
       w.disabled_.clear();
     }
+    // A modal window has no owner, so the system would not know where the user goes back to.
+    if (activate && GetForegroundWindow() == w.hwnd_) SetForegroundWindow(activate);
     DestroyWindow(w.hwnd_);
   }
 
@@ -342,7 +347,11 @@ struct Shell {
     HDC dc = BeginPaint(edit, &ps);
     RECT client;
     GetClientRect(edit, &client);
-    FillRect(dc, &client, static_cast<HBRUSH>(c.brush.Get()));
+    // The colours come from the parent, as for any static control, so that a skin can dress the box too.
+    SetTextColor(dc, c.text);
+    auto brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(GetParent(edit), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit)));
+    FillRect(dc, &client, brush ? brush : static_cast<HBRUSH>(c.brush.Get()));
     RECT window;
     GetWindowRect(edit, &window);
     const bool frameInside = c.def->spec.border == Border::Plain &&
@@ -355,7 +364,6 @@ struct Shell {
     text.resize(static_cast<size_t>(std::max(0, GetWindowTextW(edit, text.data(), n + 1))));
     HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(edit, WM_GETFONT, 0, 0));
     ScopedSelect select(dc, font);
-    SetTextColor(dc, c.text);
     SetBkMode(dc, TRANSPARENT);
     const UINT flags = DT_NOPREFIX | DT_EDITCONTROL | DT_EXPANDTABS |
                        (c.def->spec.multiline ? DT_WORDBREAK : DT_SINGLELINE);
@@ -449,6 +457,13 @@ struct Shell {
         }
         break;
       case WM_ACTIVATE:
+        // A window disabled by a modal one hands the activation on to it (the system may activate the
+        // first top-level window after a message box without owner closes).
+        if (LOWORD(wp) != WA_INACTIVE && !IsWindowEnabled(hwnd) && Get().modalWaitsFor &&
+            Get().modalWaitsFor != hwnd && IsWindow(Get().modalWaitsFor)) {
+          SetForegroundWindow(Get().modalWaitsFor);
+          return 0;
+        }
         if (LOWORD(wp) == WA_INACTIVE) {
           HWND focus = GetFocus();
           if (focus && IsChild(hwnd, focus)) w->savedFocus_ = focus;

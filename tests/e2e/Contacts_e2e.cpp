@@ -5,6 +5,7 @@
 
 #include "tests/e2e/Driver.h"
 #include "tests/e2e/Layouts.h"
+#include "tests/e2e/Session.h"
 
 namespace e2e {
 namespace {
@@ -15,12 +16,8 @@ const char kEnterName[] = "请你输入要查询的联系人，谢谢";
 const char kNotFound[] = "没有查询到此联系人，请添加后，在点击查询，谢谢";
 const char kDeleted[] = "以成功删除此联系人信息！";
 
-// Fields 1..10 and the box of each, the same names in both windows.
-const char* const kBoxes[10] = {"编辑框2", "编辑框3", "编辑框4", "编辑框5", "编辑框6",
-                                "编辑框7", "编辑框8", "编辑框9", "编辑框10", "编辑框1"};
 const char* const kKeys[10] = {"姓名", "年龄", "性别", "关系", "备注", "腾讯QQ", "邮政编码", "联系电话", "家庭地址", "其他"};
 
-using Fields = std::vector<std::string>;  // ten values, field 1 first
 
 const Fields kZhang = {"张三", "28", "男", "同学", "大学同窗", "123456789", "100080", "13800138000",
                        "北京市海淀区中关村大街1号", "爱好：书法"};
@@ -32,112 +29,10 @@ std::string RecordBytes(const Fields& f) {
   return s;
 }
 
-// A small 24-bit BMP: left half red, right half blue, bottom-up rows.
+// A small picture: left half red, right half blue.
 Bytes MakeBmp(int w, int h) {
-  const int stride = (w * 3 + 3) & ~3;
-  Bytes b(54 + stride * h, 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(2, static_cast<uint32_t>(b.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, w);
-  put32(22, h);
-  b[26] = 1;
-  b[28] = 24;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      unsigned char* p = &b[54 + y * stride + x * 3];
-      if (x < w / 2) {
-        p[2] = 255;  // red (B, G, R order)
-      } else {
-        p[0] = 255;  // blue
-      }
-    }
-  }
-  return b;
+  return e2e::MakeBmp(w, h, [w](int x, int) { return x < w / 2 ? RGB(255, 0, 0) : RGB(0, 0, 255); });
 }
-
-struct Session {
-  Install install;
-  App app;
-  HWND query = nullptr;
-  std::map<std::string, HWND> q;
-
-  explicit Session(const std::string& folder = "") : install(folder), app(install) {
-    query = app.WaitWindow(kQueryCaption);
-    if (query) q = QueryControls(query);
-  }
-
-  MessageBoxInfo Search(const std::string& name) {
-    SetTextOf(q.at("编辑框11"), name);
-    PostClick(q.at("按钮3"));
-    return AnswerMessageBox(app, 1500);
-  }
-  Fields Shown() {
-    Fields f;
-    for (const char* box : kBoxes) f.push_back(TextOf(q.at(box)));
-    return f;
-  }
-  MessageBoxInfo Delete() {
-    PostClick(q.at("按钮2"));
-    return AnswerMessageBox(app);
-  }
-  void WriteRecord(const std::string& name, const Fields& f) {
-    ASSERT_TRUE(WriteFileText(install.RecordPath(name), RecordBytes(f)));
-  }
-};
-
-// The add window, opened from the query window.
-struct AddForm {
-  Session& s;
-  HWND window = nullptr;
-  std::map<std::string, HWND> c;
-
-  explicit AddForm(Session& session) : s(session) {
-    PostClick(s.q.at("按钮4"));
-    window = s.app.WaitWindow(kAddCaption);
-    if (window) c = AddControls(window);
-  }
-  void Fill(const Fields& f) {
-    for (int i = 0; i < 10; ++i) SetTextOf(c.at(kBoxes[i]), f[i]);
-  }
-  // Chooses a photo through the open dialog.
-  void ChoosePhoto(const std::string& path) {
-    PostClick(c.at("按钮2"));
-    HWND dialog = s.app.WaitDialog();
-    ASSERT_TRUE(dialog);
-    ConfirmFileDialog(dialog, path);
-    ASSERT_TRUE(s.app.WaitNoDialog());
-    Sync(window);
-  }
-  MessageBoxInfo Create() {
-    PostClick(c.at("按钮1"));
-    return AnswerMessageBox(s.app);
-  }
-  void Close() {
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    for (int t = 0; t < 5000 && IsWindow(window); t += 20) Sleep(20);
-    Sync(s.query);
-  }
-};
-
-// A pixel of a control's client area on screen, once it shows the expected colour (repaints come
-// when the program is idle) or after a second.
-COLORREF PixelIn(HWND h, int x, int y, COLORREF expected) {
-  POINT p{x, y};
-  ClientToScreen(h, &p);
-  COLORREF c = ScreenPixel(p.x, p.y);
-  for (int t = 0; t < 1000 && c != expected; t += 20) {
-    Sleep(20);
-    c = ScreenPixel(p.x, p.y);
-  }
-  return c;
-}
-#define EXPECT_PIXEL(h, x, y, colour) EXPECT_EQ(PixelIn(h, x, y, colour), colour)
 
 TEST(Contacts, TypicalUseStoresTheContactAndFindsItAgain) {
   Session s;
@@ -199,11 +94,11 @@ TEST(Contacts, SearchShowsWhatTheRecordHoldsAndTellsWhenThereIsNone) {
   ASSERT_TRUE(s.query);
   Fields noNameNoAge = kZhang;
   noNameNoAge[0] = noNameNoAge[1] = "";
-  s.WriteRecord("无名", noNameNoAge);
+  s.WriteRecord("无名", RecordBytes(noNameNoAge));
   Fields noName = kZhang;
   noName[0] = "";
-  s.WriteRecord("只有年龄", noName);
-  s.WriteRecord("  ", kZhang);  // a name of blanks is a name
+  s.WriteRecord("只有年龄", RecordBytes(noName));
+  s.WriteRecord("  ", RecordBytes(kZhang));  // a name of blanks is a name
   ASSERT_TRUE(WriteFileBytes(s.install.PhotoPath("  "), MakeBmp(4, 4)));
   const Fields empty(10, "");
 
@@ -244,11 +139,11 @@ TEST(Contacts, SearchShowsWhatTheRecordHoldsAndTellsWhenThereIsNone) {
 TEST(Contacts, DeletionRemovesBothFilesAndKeepsTheDisplay) {
   Session s;
   ASSERT_TRUE(s.query);
-  s.WriteRecord("张三", kZhang);
+  s.WriteRecord("张三", RecordBytes(kZhang));
   ASSERT_TRUE(WriteFileBytes(s.install.PhotoPath("张三"), MakeBmp(4, 4)));
   Fields li = kZhang;
   li[0] = "李四";
-  s.WriteRecord("李四", li);  // a record without photo
+  s.WriteRecord("李四", RecordBytes(li));  // a record without photo
 
   const MessageBoxInfo nothing = s.Delete();
   EXPECT_EQ(nothing.caption, "温馨提示");

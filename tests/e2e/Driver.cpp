@@ -190,6 +190,39 @@ bool RemoveTree(const std::string& path) { return RemoveTreeW(ToWide(path)); }
 
 Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
+Bytes MakeBmp(int w, int h, const std::function<COLORREF(int x, int y)>& colour) {
+  const int stride = (w * 3 + 3) & ~3;
+  Bytes b(54 + static_cast<size_t>(stride) * h, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(2, static_cast<uint32_t>(b.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(w));
+  put32(22, static_cast<uint32_t>(h));
+  b[26] = 1;
+  b[28] = 24;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const COLORREF c = colour(x, y);
+      unsigned char* p = &b[54 + static_cast<size_t>(h - 1 - y) * stride + x * 3];
+      p[0] = GetBValue(c);
+      p[1] = GetGValue(c);
+      p[2] = GetRValue(c);
+    }
+  }
+  return b;
+}
+
+std::string TestDataPath(const std::string& relative) {
+  std::string r = relative;
+  std::replace(r.begin(), r.end(), '/', '\\');
+  return UnixToWindows(YSL_TEST_DATA) + "\\" + r;
+}
+
 App::App(const std::string& exe, const std::string& args) {
   std::wstring cmd = L"\"" + ToWide(exe) + L"\"";
   if (!args.empty()) cmd += L" " + ToWide(args);

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ std::string ReadFileText(const std::string& path);  // empty when missing
 bool FileExists(const std::string& path);
 bool RemoveTree(const std::string& path);
 Bytes ToBytes(const std::string& text);
+// A 24-bit bottom-up BMP file whose pixel (x, y) has colour(x, y).
+Bytes MakeBmp(int width, int height, const std::function<COLORREF(int x, int y)>& colour);
+// The test data folder of the sources (tests/data), as a Windows path.
+std::string TestDataPath(const std::string& relative);
 
 // The running program.
 class App {

@@ -133,6 +133,7 @@ TEST(AddWindow, IsModalAndFreshFromItsDefinitionEveryTime) {
     EXPECT_FALSE(IsWindow(a)) << "Esc closes the add window";
     Sync(q);
     EXPECT_TRUE(IsWindowEnabled(q)) << "the query window takes input again";
+    EXPECT_EQ(GetForegroundWindow(), q) << "and is the active window again";
     EXPECT_TRUE(app.Running());
   }
   PostMessageW(q, WM_CLOSE, 0, 0);
