@@ -140,6 +140,35 @@ TEST(AddWindow, IsModalAndFreshFromItsDefinitionEveryTime) {
   EXPECT_EQ(app.WaitExit(), 0);
 }
 
+TEST(QueryWindow, EnterKeepsTheFocusAndTabMovesIt) {
+  Install install;
+  App app(install);
+  HWND q = app.WaitWindow(kQueryCaption);
+  ASSERT_TRUE(q);
+  RECT r;
+  GetWindowRect(q, &r);
+  XClick(r.left + 300, r.top + 8);  // activate through the caption bar
+  Sync(q);
+  HWND start = FocusOf(q);
+  ASSERT_EQ(ClassOf(start), "Edit") << "the name box has the focus";
+  // Real keys arrive through the X server: wait for their effect, or long enough for none.
+  auto focusAfter = [&](const char* keys, HWND unlike) {
+    XKey(keys);
+    HWND f = FocusOf(q);
+    for (int t = 0; t < 600 && f == unlike; t += 20) {
+      Sleep(20);
+      f = FocusOf(q);
+    }
+    return f;
+  };
+  EXPECT_EQ(focusAfter("Return", start), start) << "Enter does not move the focus";
+  const HWND next = focusAfter("Tab", start);
+  EXPECT_NE(next, start) << "Tab does";
+  EXPECT_EQ(focusAfter("shift+Tab", next), start) << "and Shift+Tab comes back";
+  PostMessageW(q, WM_CLOSE, 0, 0);
+  EXPECT_EQ(app.WaitExit(), 0);
+}
+
 TEST(QueryWindow, AboutBoxShowsTheProgramsCreditTaskModal) {
   Install install;
   App app(install);
