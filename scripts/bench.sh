@@ -4,8 +4,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${YSL_BUILD:-$root/build}
-bash "$root/scripts/install-packages.sh"
-bash "$root/scripts/build-deps.sh" "$build"
 bash "$root/scripts/build.sh" "$build"
 win32=$build/win32
 rm -rf "$build/bench-install" && cp -r "$win32/yanshulu" "$build/bench-install"

@@ -6,8 +6,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${YSL_BUILD:-$root/build}
 
-bash "$root/scripts/install-packages.sh"
-bash "$root/scripts/build-deps.sh" "$build"
 bash "$root/scripts/build.sh" "$build"
 
 # Run from a copy of the installation, so that the tests' copy stays as the build made it.

@@ -7,8 +7,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${YSL_BUILD:-$root/build}
 jobs=$(nproc)
 
-bash "$root/scripts/install-packages.sh"
-bash "$root/scripts/build-deps.sh" "$build"
 bash "$root/scripts/build.sh" "$build"
 
 echo "== native build (sanitizers, fuzz targets)"
