@@ -440,5 +440,27 @@ TEST(ContactSheet, TextTypedIntoTheSheetBoxAfterTabStaysInTheSheet) {
   EXPECT_EQ(ReadFileText(path), "abc\r\ndef" + SheetOf(kLi));
 }
 
+TEST(ContactSheet, ALongSheetStillGrows) {
+  // Far beyond the 30,000 characters an edit box takes by default.
+  Session s;
+  ASSERT_TRUE(s.Ready());
+  // In pieces at the caret: one WM_SETTEXT this long from another process leaves the box empty under Wine.
+  HWND box = s.c.at("编辑框12");
+  const std::wstring piece(10000, L'x');
+  for (int i = 0; i < 10; ++i) {
+    DWORD_PTR r = 0;
+    SendMessageTimeoutW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()), SMTO_ABORTIFHUNG, 3000,
+                        &r);
+  }
+  const std::string earlier(100000, 'x');
+  ASSERT_EQ(s.Sheet().size(), earlier.size());
+  s.ShowContact(kLi);
+  HWND d = s.ClickSave();
+  ASSERT_TRUE(d);
+  const std::string path = s.install.Path("长.txt");
+  s.ExpectSaved(s.SaveAs(d, path, false));
+  EXPECT_TRUE(ReadFileText(path) == earlier + SheetOf(kLi)) << ReadFileText(path).size() << " bytes";
+}
+
 }  // namespace
 }  // namespace e2e
