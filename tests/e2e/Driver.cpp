@@ -516,8 +516,4 @@ bool XClick(int x, int y) {
   return RunUnix("Z:\\usr\\bin\\xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
 }
 
-bool XType(const std::string& text) {
-  return RunUnix("Z:\\usr\\bin\\xdotool type --delay 30 \"" + text + "\"");
-}
-
 }  // namespace e2e

@@ -101,7 +101,8 @@ void PressDialogButton(HWND dialog, int id);
 // Rectangle of a window relative to its parent's client area (for a top-level window: the screen).
 RECT RectInParent(HWND h);
 std::vector<HWND> ChildrenInZOrder(HWND parent);  // top first
-// Waits until the program has handled everything posted to this window so far.
+// Waits until the program's thread has handled the messages sent to it so far. A posted click or a real
+// key may still be queued (sent messages overtake them): wait for its effect instead.
 bool Sync(HWND h, int timeoutMs = 5000);
 
 // The file dialog's name box (Wine: ComboBoxEx32 1148 -> ComboBox -> Edit) and its proposed name.
@@ -130,10 +131,9 @@ Pixels CaptureClient(HWND h);
 // Saves the screen as a BMP file under ScreenshotDir(); returns its path.
 std::string SaveScreenshot(const std::string& name);
 
-// Presses keys for real through the X server (xdotool), e.g. "Escape", "Tab", "shift+Tab".
+// Presses keys for real through the X server (xdotool), e.g. "Escape", "Tab", "shift+Tab", "a b Return".
 bool XKey(const std::string& keys);
 bool XClick(int screenX, int screenY);
-bool XType(const std::string& text);  // GBK
 
 std::string CurrentTestName();
 
