@@ -10,7 +10,8 @@ std::string DescribeFileError(unsigned long code) {
     case ERROR_PATH_NOT_FOUND:
     case ERROR_FILE_NOT_FOUND:
     case ERROR_BAD_NETPATH:
-      return "保存资料的文件夹不存在";
+    case ERROR_INVALID_DRIVE:
+      return "文件夹不存在";
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
       return "文件正被其他程序使用";
@@ -26,7 +27,7 @@ std::string DescribeFileError(unsigned long code) {
     case ERROR_INVALID_NAME:
       return "名字不能用作文件名";
     default:
-      return "系统错误代码 " + std::to_string(code);
+      return "系统错误代码：" + std::to_string(code);
   }
 }
 

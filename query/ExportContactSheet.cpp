@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/FileErrors.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "query/QueryWindow.h"
@@ -29,33 +30,6 @@ const char kSheetDialog[] = "通用对话框1";
 const char kSaved[] = "联系人信息保存成功！";
 // A failed write: kNotSaved + the path + a line that says why, as far as the system tells.
 const char kNotSaved[] = "联系人信息保存失败！\r\n无法写入文件：";
-const char kInUse[] = "\r\n此文件正被其他程序使用，请关闭后再保存，谢谢！";
-const char kNoFolder[] = "\r\n保存的文件夹不存在，谢谢！";
-const char kNoAccess[] = "\r\n此文件是只读的，或没有写入的权限，谢谢！";
-const char kDiskFull[] = "\r\n磁盘已满，文件没有写完整，谢谢！";
-const char kOtherError[] = "\r\n系统错误代码：";
-const char kThanks[] = "，谢谢！";
-
-std::string WhyNotSaved(unsigned long error) {
-  switch (error) {
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return kInUse;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_BAD_NETPATH:
-    case ERROR_INVALID_DRIVE:
-      return kNoFolder;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-      return kNoAccess;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return kDiskFull;
-    default:
-      return kOtherError + std::to_string(error) + kThanks;
-  }
-}
 
 }  // namespace
 
@@ -72,7 +46,7 @@ void ExportContactSheet(platform::Window& window) {
   if (platform::WriteFileBytes(path, sheet.data(), sheet.size(), &error)) {
     platform::ShowCommandMessage(kSaved);
   } else {
-    platform::ShowCommandMessage(kNotSaved + path + WhyNotSaved(error));
+    platform::ShowCommandMessage(kNotSaved + path + "\r\n" + platform::DescribeFileError(error) + "，谢谢！");
   }
 }
 

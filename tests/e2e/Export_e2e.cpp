@@ -17,8 +17,8 @@ const char kQueryCaption[] = "雁书录 V1.0";
 const char kCaption[] = "温馨提示";
 const char kSaved[] = "联系人信息保存成功！";
 const char kNotSaved[] = "联系人信息保存失败！\r\n无法写入文件：";
-const char kInUse[] = "\r\n此文件正被其他程序使用，请关闭后再保存，谢谢！";
-const char kNoFolder[] = "\r\n保存的文件夹不存在，谢谢！";
+const char kInUse[] = "\r\n文件正被其他程序使用，谢谢！";
+const char kNoFolder[] = "\r\n文件夹不存在，谢谢！";
 const char kProposedName[] = "联系人信息";
 
 // The sheet's labels and the display box of each, in the order of the lines.
