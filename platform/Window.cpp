@@ -17,8 +17,7 @@ namespace platform {
 struct Window::ControlState {
   const ControlDef* def = nullptr;
   HWND hwnd = nullptr;
-  UniqueGdi font;
-  UniqueGdi brush;
+  HBRUSH brush = nullptr;  // owned by the window's brushes
   UniqueIcon icon;
   std::string dialogFile;  // the file-name property of a common dialog
   COLORREF text = 0;
@@ -162,11 +161,10 @@ struct Shell {
 
     c.text = Resolve(s.textColor, usualText);
     c.back = Resolve(s.backColor, usualBack);
-    c.brush.Reset(CreateSolidBrush(c.back));
+    c.brush = w.Brush(c.back);
 
     if (font) {
-      c.font.Reset(MakeFont(*font));
-      HGDIOBJ f = c.font ? c.font.Get() : GetStockObject(DEFAULT_GUI_FONT);
+      HGDIOBJ f = w.Font(*font);
       SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
     }
     if (d.kind == Kind::EditBox) {
@@ -351,7 +349,7 @@ struct Shell {
     SetTextColor(dc, c.text);
     auto brush = reinterpret_cast<HBRUSH>(
         SendMessageW(GetParent(edit), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit)));
-    FillRect(dc, &client, brush ? brush : static_cast<HBRUSH>(c.brush.Get()));
+    FillRect(dc, &client, brush ? brush : c.brush);
     RECT window;
     GetWindowRect(edit, &window);
     const bool frameInside = c.def->spec.border == Border::Plain &&
@@ -452,8 +450,7 @@ struct Shell {
           } else {
             SetBkColor(dc, c->back);
           }
-          return reinterpret_cast<LRESULT>(c->brush ? static_cast<HBRUSH>(c->brush.Get())
-                                                    : GetSysColorBrush(COLOR_BTNFACE));
+          return reinterpret_cast<LRESULT>(c->brush ? c->brush : GetSysColorBrush(COLOR_BTNFACE));
         }
         break;
       case WM_ACTIVATE:
@@ -534,6 +531,25 @@ int RunMainLoop() {
 
 Window::Window(const WindowDef& def) : def_(def) {}
 Window::~Window() = default;
+
+// One font per distinct setting and one brush per colour, shared by the window's controls.
+HGDIOBJ Window::Font(const FontSpec& spec) {
+  if (!spec.face) return GetStockObject(DEFAULT_GUI_FONT);
+  for (auto& [s, font] : fonts_) {
+    if (s->height == spec.height && s->weight == spec.weight && std::strcmp(s->face, spec.face) == 0)
+      return font.Get();
+  }
+  fonts_.emplace_back(&spec, UniqueGdi(Shell::MakeFont(spec)));
+  return fonts_.back().second ? fonts_.back().second.Get() : GetStockObject(DEFAULT_GUI_FONT);
+}
+
+HBRUSH Window::Brush(COLORREF colour) {
+  for (auto& [c, brush] : brushes_) {
+    if (c == colour) return static_cast<HBRUSH>(brush.Get());
+  }
+  brushes_.emplace_back(colour, UniqueGdi(CreateSolidBrush(colour)));
+  return static_cast<HBRUSH>(brushes_.back().second.Get());
+}
 
 int Window::IndexOf(std::string_view name) const {
   for (size_t i = 0; i < controls_.size(); ++i) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Bytes.h"
+#include "platform/Handle.h"
 
 namespace platform {
 
@@ -103,6 +104,8 @@ class Window {
   friend struct Shell;
   explicit Window(const WindowDef& def);
   int IndexOf(std::string_view name) const;
+  HGDIOBJ Font(const FontSpec& spec);
+  HBRUSH Brush(COLORREF colour);
 
   struct ControlState;
   const WindowDef& def_;
@@ -111,6 +114,8 @@ class Window {
   std::vector<std::pair<HWND, bool>> disabled_;  // windows this modal window disabled, with their former state
   std::vector<std::unique_ptr<ControlState>> controls_;
   HWND savedFocus_ = nullptr;
+  std::vector<std::pair<const FontSpec*, UniqueGdi>> fonts_;
+  std::vector<std::pair<COLORREF, UniqueGdi>> brushes_;
 };
 
 }  // namespace platform
