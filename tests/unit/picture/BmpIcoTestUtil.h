@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "picture/Picture.h"
+#include "tests/unit/picture/PeerFiles.h"
 
 namespace bmpico_test {
 
@@ -141,36 +142,12 @@ inline Pixel Rgb(uint32_t rgb, uint8_t a = 255) {
 
 // ---- peer files ----
 
-inline std::string CorpusDir() { return YSL_CORPUS_DIR; }
+using picture_test::CorpusDir;
+using picture_test::CorpusPresent;
+using picture_test::DataDir;
+using picture_test::Fnv1a64;
+using picture_test::ReadFile;
 
-inline bool ReadFile(const std::string& path, Bytes& out) {
-  out.clear();
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  unsigned char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  std::fclose(f);
-  return true;
-}
-
-inline bool CorpusPresent() {
-  Bytes b;
-  return ReadFile(CorpusDir() + "/README.txt", b);
-}
-
-// tests/data/picture, found from this header's own path.
-inline std::string DataDir() {
-  std::string here = __FILE__;
-  size_t cut = here.find_last_of("/\\");
-  return here.substr(0, cut) + "/../../data/picture";
-}
-
-inline uint64_t Fnv1a64(const unsigned char* p, size_t n) {
-  uint64_t h = 0xCBF29CE484222325ull;
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
-  return h;
-}
 
 // The comparison modes of bmp-ico-refs.tsv (see scripts/make-picture-refs.py).
 inline std::vector<Pixel> Normalise(std::vector<Pixel> px, const std::string& mode) {

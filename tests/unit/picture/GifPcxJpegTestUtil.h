@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "picture/Picture.h"
+#include "tests/unit/picture/PeerFiles.h"
 
 namespace gpj_test {
 
@@ -179,29 +180,12 @@ struct Pcx {
 
 // ---- peer files ----
 
-inline bool ReadFile(const std::string& path, Bytes& out) {
-  out.clear();
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  unsigned char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  std::fclose(f);
-  return true;
-}
+using picture_test::CorpusDir;
+using picture_test::CorpusPresent;
+using picture_test::DataDir;
+using picture_test::Fnv1a64;
+using picture_test::ReadFile;
 
-inline std::string CorpusDir() { return YSL_CORPUS_DIR; }
-
-inline bool CorpusPresent() {
-  Bytes b;
-  return ReadFile(CorpusDir() + "/README.txt", b);
-}
-
-// tests/data/picture, found from this header's own path.
-inline std::string DataDir() {
-  std::string here = __FILE__;
-  return here.substr(0, here.find_last_of("/\\")) + "/../../data/picture";
-}
 
 // FNV-1a-64 of the shown pixels as RGBA bytes, a transparent pixel counting as 0,0,0,0.
 inline uint64_t ShownHash(const picture::Image& image) {
