@@ -38,10 +38,15 @@ std::string ReadText(const std::string& path) {
 
 std::string ReadBytes(const std::string& path) { return ReadText(path); }
 
-// The stand-in as RunDirectory\SkinH_EL.dll for one test, removed again afterwards.
+// The stand-in as RunDirectory\SkinH_EL.dll for one test, removed again afterwards. ctest runs tests in
+// parallel processes, and they all share that one file: a named mutex lets one test hold it at a time.
 class SkinSetupCalls : public ::testing::Test {
  protected:
   void SetUp() override {
+    lock_ = CreateMutexW(nullptr, FALSE, L"YslSkinSetupCallsTests");
+    ASSERT_NE(lock_, nullptr);
+    const DWORD waited = WaitForSingleObject(lock_, 60000);
+    ASSERT_TRUE(waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED);
     library_ = platform::RunDirectory() + "\\SkinH_EL.dll";
     log_ = platform::RunDirectory() + "\\skinargs.txt";
     DeleteFileA(log_.c_str());
@@ -51,7 +56,12 @@ class SkinSetupCalls : public ::testing::Test {
     app::ReleaseSkinLibrary();
     DeleteFileA(library_.c_str());
     DeleteFileA(log_.c_str());
+    if (lock_) {
+      ReleaseMutex(lock_);
+      CloseHandle(lock_);
+    }
   }
+  HANDLE lock_ = nullptr;
   std::string library_, log_;
 };
 
