@@ -226,7 +226,8 @@ std::string TestDataPath(const std::string& relative) {
 App::App(const std::string& exe, const std::string& args) {
   std::wstring cmd = L"\"" + ToWide(exe) + L"\"";
   if (!args.empty()) cmd += L" " + ToWide(args);
-  const std::wstring dir = ToWide(exe.substr(0, exe.find_last_of('\\')));
+  const std::wstring wide = ToWide(exe);  // cut on characters: a GBK trail byte may be 0x5C
+  const std::wstring dir = wide.substr(0, wide.find_last_of(L'\\'));
   STARTUPINFOW si{sizeof(si)};
   PROCESS_INFORMATION pi{};
   if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi)) {

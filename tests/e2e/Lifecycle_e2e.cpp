@@ -189,15 +189,17 @@ TEST(QueryWindow, AboutBoxShowsTheProgramsCreditTaskModal) {
 }
 
 TEST(Lifecycle, RunDirectoryIsTheWholeFolderEvenWhenATrailByteIs5C) {
-  // "誠" is D5 5C in GBK: a byte-wise cut would take its second byte for a separator.
+  // "誠" is D5 5C in GBK: a byte-wise search for the last backslash would stop inside the program's own
+  // name "誠.exe" and take "…\誠信通讯录\<D5>" for the run directory.
   Install install("誠信通讯录");
   ASSERT_NE(install.Dir().find("\xD5\x5C"), std::string::npos);
-  App app(install);
+  const std::string exe = install.Path("誠.exe");
+  ASSERT_TRUE(MoveFileA(install.Exe().c_str(), exe.c_str()));
+  App app(exe);
   HWND q = app.WaitWindow(kQueryCaption);
-  ASSERT_TRUE(q);
+  ASSERT_TRUE(q) << "the skin library must be found in the run directory";
   // The start-up writes the skin library into the run directory.
   EXPECT_TRUE(FileExists(install.Path("SkinH_EL.dll")));
-  EXPECT_FALSE(FileExists(install.Dir().substr(0, install.Dir().size() - 9) + "SkinH_EL.dll"));
   PostMessageW(q, WM_CLOSE, 0, 0);
   EXPECT_EQ(app.WaitExit(), 0);
 }
