@@ -15,6 +15,16 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build/native" -G Ninja -DCMAKE_BUILD_
 cmake --build "$build/native" -j "$jobs"
 
 status=0
+echo "== package"
+(cd "$build/win32" && cpack >/dev/null) || status=1
+python3 - "$build/win32/package/yanshulu-1.0.0-win32.zip" <<'PY' || status=1
+import sys, zipfile
+names = set(zipfile.ZipFile(sys.argv[1]).namelist())
+want = {"yanshulu-1.0.0-win32/yanshulu.exe", "yanshulu-1.0.0-win32/data/联系人资料/", "yanshulu-1.0.0-win32/data/联系人相片/"}
+missing = want - names
+print("package: " + ("missing " + ", ".join(sorted(missing)) if missing else "the program and its two data folders"))
+sys.exit(1 if missing else 0)
+PY
 echo "== tests under Wine (unit, end-to-end)"
 xvfb-run -a -s "-screen 0 1024x768x24" bash "$root/scripts/wine-tests.sh" "$build/win32" || status=1
 
