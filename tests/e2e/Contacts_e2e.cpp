@@ -231,6 +231,13 @@ TEST(Contacts, AFileTooLargeForAPhotoIsRefusedWithAMessage) {
   ASSERT_TRUE(WriteFileBytes(small, MakeBmp(8, 8)));
   add.ChoosePhoto(small);
   EXPECT_PIXEL(add.c.at("图片框1"), 1, 1, RGB(255, 0, 0));
+  // Cancelling the dialog changes nothing.
+  PostClick(add.c.at("按钮2"));
+  HWND cancelled = s.app.WaitDialog();
+  ASSERT_TRUE(cancelled);
+  PressDialogButton(cancelled, IDCANCEL);
+  ASSERT_TRUE(s.app.WaitNoDialog());
+  EXPECT_PIXEL(add.c.at("图片框1"), 1, 1, RGB(255, 0, 0));
 
   // 65 MB (sparse): more than a 32-bit program should ever try to hold as a photo.
   const std::string huge = s.install.Path("巨大.bmp");
