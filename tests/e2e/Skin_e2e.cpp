@@ -219,7 +219,7 @@ TEST(SkinSetup, PresentLibraryIsUsedUntouchedCalledWhileHiddenAndNeverByTheAddWi
     const std::vector<std::string> calls = Lines(ReadFileText(install.Path("skincalls.txt")));
     const std::string skinSize = std::to_string(Read(SkinFile(11)).size());
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0], "AttachRes visible=0 size=" + skinSize + " magic=.SHE text=[] ints=0,0,0");
+    EXPECT_EQ(calls[0], "AttachRes visible=0 data=set size=" + skinSize + " magic=.SHE text=[] ints=0,0,0");
     EXPECT_EQ(calls[1], "SetAero visible=0 value=1");
 
     // The add window, opened and closed three times, calls nothing of the library.

@@ -1,4 +1,5 @@
-// A stand-in skin library that draws nothing and notes every call in skincalls.txt beside itself:
+// A stand-in skin library that draws nothing and notes every call in skincalls.txt beside itself (used by
+// the end-to-end tests and by the skin step's unit tests):
 // the arguments, whether the start-up window was visible at that moment, and how the library was unloaded.
 #include <windows.h>
 
@@ -38,8 +39,8 @@ extern "C" int __stdcall RecordAttachRes(const unsigned char* data, int size, co
     if (ch != 0 && (ch < 0x20 || ch > 0x7E)) ch = '?';
   }
   char line[256];
-  std::snprintf(line, sizeof line, "AttachRes visible=%d size=%d magic=%s text=[%s] ints=%d,%d,%d\r\n",
-                StartupWindowVisible(), size, magic, text ? text : "(null)", a, b, c);
+  std::snprintf(line, sizeof line, "AttachRes visible=%d data=%s size=%d magic=%s text=[%s] ints=%d,%d,%d\r\n",
+                StartupWindowVisible(), data ? "set" : "null", size, magic, text ? text : "(null)", a, b, c);
   Note(line);
   return 0;
 }

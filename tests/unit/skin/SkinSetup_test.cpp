@@ -38,6 +38,16 @@ std::string ReadText(const std::string& path) {
 
 std::string ReadBytes(const std::string& path) { return ReadText(path); }
 
+// The calls the stand-in noted, without whether a start-up window was visible (there is none here).
+std::string Calls(const std::string& path) {
+  std::string text = ReadText(path);
+  for (size_t at; (at = text.find("visible=")) != std::string::npos;) {
+    const size_t end = text.find(' ', at);
+    text.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
+  }
+  return text;
+}
+
 // The stand-in as RunDirectory\SkinH_EL.dll for one test, removed again afterwards. ctest runs tests in
 // parallel processes, and they all share that one file: a named mutex lets one test hold it at a time.
 class SkinSetupCalls : public ::testing::Test {
@@ -48,7 +58,7 @@ class SkinSetupCalls : public ::testing::Test {
     const DWORD waited = WaitForSingleObject(lock_, 60000);
     ASSERT_TRUE(waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED);
     library_ = platform::RunDirectory() + "\\SkinH_EL.dll";
-    log_ = platform::RunDirectory() + "\\skinargs.txt";
+    log_ = platform::RunDirectory() + "\\skincalls.txt";
     DeleteFileA(log_.c_str());
     ASSERT_TRUE(CopyFileA(WindowsPath(YSL_SKIN_ARGS_RECORDER).c_str(), library_.c_str(), FALSE));
   }
@@ -67,15 +77,15 @@ class SkinSetupCalls : public ::testing::Test {
 
 TEST_F(SkinSetupCalls, NumberOutsideTheSkinsPassesNullAndZero) {
   for (int number : {0, 34, -1}) app::AttachEmbeddedSkin(number);
-  EXPECT_EQ(ReadText(log_),
-            "AttachRes data=null size=0 text=empty ints=0,0,0\r\n"
-            "AttachRes data=null size=0 text=empty ints=0,0,0\r\n"
-            "AttachRes data=null size=0 text=empty ints=0,0,0\r\n");
+  EXPECT_EQ(Calls(log_),
+            "AttachRes data=null size=0 magic=---- text=[] ints=0,0,0\r\n"
+            "AttachRes data=null size=0 magic=---- text=[] ints=0,0,0\r\n"
+            "AttachRes data=null size=0 magic=---- text=[] ints=0,0,0\r\n");
 }
 
 TEST_F(SkinSetupCalls, AeroIsSetToOne) {
   app::ApplySkinAero();
-  EXPECT_EQ(ReadText(log_), "SetAero 1\r\n");
+  EXPECT_EQ(Calls(log_), "SetAero value=1\r\n");
 }
 
 TEST_F(SkinSetupCalls, PresentLibraryIsNeverRewritten) {
