@@ -101,7 +101,9 @@ TEST(CorpusGifPcxJpegDamaged, RefusedOrShownPartly) {
       bool anyShown = false;
       for (const Pixel& p : im.pixels) anyShown |= p.a != 0;
       EXPECT_TRUE(e != Error::Ok || !anyShown) << name << " shows a whole picture";
-      if (e != Error::Truncated && e != Error::Corrupt) EXPECT_FALSE(anyShown) << name;
+      if (e != Error::Truncated && e != Error::Corrupt) {
+        EXPECT_FALSE(anyShown) << name;
+      }
       ++checked;
     }
   }
