@@ -251,7 +251,7 @@ TEST(Contacts, AFileTooLargeForAPhotoIsRefusedWithAMessage) {
   HWND dialog = s.app.WaitDialog();
   ASSERT_TRUE(dialog);
   ConfirmFileDialog(dialog, huge);
-  for (int t = 0; t < 5000 && IsWindow(dialog); t += 20) Sleep(20);
+  WaitGone(dialog);
   const MessageBoxInfo box = AnswerMessageBox(s.app);
   EXPECT_EQ(box.caption, "温馨提示");
   EXPECT_NE(box.text.find("太大"), std::string::npos) << box.text;

@@ -331,6 +331,19 @@ void PressDialogButton(HWND dialog, int id) {
   if (HWND b = GetDlgItem(dialog, id)) PostClick(b);
 }
 
+bool WaitGone(HWND h, int timeoutMs) {
+  for (int t = 0; t <= timeoutMs; t += kPollMs) {
+    if (!IsWindow(h) || !IsWindowVisible(h)) return true;
+    Sleep(kPollMs);
+  }
+  return false;
+}
+
+bool WaitDestroyed(HWND h, int timeoutMs) {
+  for (int t = 0; t < timeoutMs && IsWindow(h); t += kPollMs) Sleep(kPollMs);
+  return !IsWindow(h);
+}
+
 bool Sync(HWND h, int timeoutMs) {
   DWORD_PTR r = 0;
   return SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, static_cast<UINT>(timeoutMs), &r) != 0;
@@ -397,7 +410,7 @@ MessageBoxInfo AnswerMessageBox(const App& app, int timeoutMs) {
   EnumWindows(CheckModal, reinterpret_cast<LPARAM>(&a));
   info.taskModal = a.anyOther && !a.anyEnabled;
   PressDialogButton(box, IDOK);
-  for (int t = 0; t < 5000 && IsWindow(box); t += kPollMs) Sleep(kPollMs);
+  WaitGone(box);
   return info;
 }
 

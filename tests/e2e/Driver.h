@@ -101,6 +101,10 @@ void PressDialogButton(HWND dialog, int id);
 // Rectangle of a window relative to its parent's client area (for a top-level window: the screen).
 RECT RectInParent(HWND h);
 std::vector<HWND> ChildrenInZOrder(HWND parent);  // top first
+// Waits until the window has been destroyed or hidden; false when it is still shown after the timeout.
+bool WaitGone(HWND h, int timeoutMs = 5000);
+// Waits until the window has been destroyed.
+bool WaitDestroyed(HWND h, int timeoutMs = 5000);
 // Waits until the program's thread has handled the messages sent to it so far. A posted click or a real
 // key may still be queued (sent messages overtake them): wait for its effect instead.
 bool Sync(HWND h, int timeoutMs = 5000);

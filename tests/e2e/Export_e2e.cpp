@@ -113,13 +113,6 @@ bool WaitText(HWND h, const std::string& text, int timeoutMs = 5000) {
   return false;
 }
 
-bool WaitGone(HWND h, int timeoutMs = 5000) {
-  for (int t = 0; t <= timeoutMs; t += 20) {
-    if (!IsWindow(h) || !IsWindowVisible(h)) return true;
-    Sleep(20);
-  }
-  return false;
-}
 
 // The file names the dialog lists, read from its list view across processes.
 std::vector<std::string> ListedFiles(HWND dialog) {

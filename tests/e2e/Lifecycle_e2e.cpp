@@ -129,7 +129,7 @@ TEST(AddWindow, IsModalAndFreshFromItsDefinitionEveryTime) {
     EXPECT_FALSE(app.FindDialog()) << "the query window took a click while disabled";
 
     PostEscapeToFocus(a);
-    for (int t = 0; t < 5000 && IsWindow(a); t += 20) Sleep(20);
+    WaitDestroyed(a);
     EXPECT_FALSE(IsWindow(a)) << "Esc closes the add window";
     Sync(q);
     EXPECT_TRUE(IsWindowEnabled(q)) << "the query window takes input again";

@@ -76,7 +76,7 @@ struct AddForm {
   }
   void Close() {
     PostMessageW(window, WM_CLOSE, 0, 0);
-    for (int t = 0; t < 5000 && IsWindow(window); t += 20) Sleep(20);
+    WaitDestroyed(window);
     Sync(s.query);
   }
 };

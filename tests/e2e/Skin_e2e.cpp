@@ -123,7 +123,7 @@ Stop RunToStop(const Install& install) {
 
 void CloseAndWait(HWND window) {
   PostMessageA(window, WM_CLOSE, 0, 0);
-  for (int t = 0; t < 5000 && IsWindow(window); t += 20) Sleep(20);
+  WaitDestroyed(window);
 }
 
 struct TextSearch {
