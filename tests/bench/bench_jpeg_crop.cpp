@@ -18,6 +18,7 @@
 #include <jpeglib.h>
 
 #include "picture/Picture.h"
+#include "tests/bench/BenchClock.h"
 
 namespace {
 
@@ -100,27 +101,15 @@ size_t BoxDecode(const Bytes& file) {
   return im.pixels.size();
 }
 
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
 template <typename F>
 double MedianMs(int runs, F&& f) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
-    const double start = Now();
+    const double start = bench::NowMs();
     f();
-    times.push_back(Now() - start);
+    times.push_back(bench::NowMs() - start);
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return bench::Median(times);
 }
 
 size_t PeakWorkingSet() {
@@ -193,10 +182,10 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--child") == 0) return Child(argv[2], argv[3]);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
 
-  const double made = Now();
+  const double made = bench::NowMs();
   const Bytes file = MakeJpeg();
   std::printf("picture: %d x %d baseline 4:2:0, quality 85, %zu bytes (made in %.0f ms)\n", kWidth, kHeight,
-              file.size(), Now() - made);
+              file.size(), bench::NowMs() - made);
 
   const double box = MedianMs(runs, [&] { BoxDecode(file); });
   const double full = MedianMs(runs, [&] { FullDecode(file); });

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/bench/BenchClock.h"
+
 namespace {
 
 struct Found {
@@ -31,16 +33,13 @@ double TimeToWindow(const std::string& exe) {
   const std::string dir = exe.substr(0, exe.find_last_of('\\'));
   STARTUPINFOA si{sizeof(si)};
   PROCESS_INFORMATION pi{};
-  LARGE_INTEGER freq, start, now;
-  QueryPerformanceFrequency(&freq);
-  QueryPerformanceCounter(&start);
+  const double start = bench::NowMs();
   if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi)) return -1;
   Found f{pi.dwProcessId, nullptr};
   double ms = -1;
   for (;;) {
     EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&f));
-    QueryPerformanceCounter(&now);
-    const double elapsed = 1000.0 * (now.QuadPart - start.QuadPart) / freq.QuadPart;
+    const double elapsed = bench::NowMs() - start;
     if (f.hwnd) {
       ms = elapsed;
       break;
@@ -53,11 +52,6 @@ double TimeToWindow(const std::string& exe) {
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return ms;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 }  // namespace
@@ -76,7 +70,7 @@ int main(int argc, char** argv) {
     program.push_back(TimeToWindow(argv[1]));
     bare.push_back(TimeToWindow(argv[2]));
   }
-  const double p = Median(program), b = Median(bare);
+  const double p = bench::Median(program), b = bench::Median(bare);
   std::printf("start-up to window shown, median of %d: program %.1f ms, bare window %.1f ms, ratio %.2f\n", rounds,
               p, b, b > 0 ? p / b : 0.0);
   return 0;

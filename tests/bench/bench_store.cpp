@@ -14,27 +14,12 @@
 #include "platform/Files.h"
 #include "platform/RunDirectory.h"
 #include "store/ContactStore.h"
+#include "tests/bench/BenchClock.h"
 
 namespace {
 
 constexpr int kRounds = 201;
 constexpr int kLargeStore = 10000;
-
-double NowMs() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 std::string RecordText(const std::string& name) {
   std::string text;
@@ -92,23 +77,23 @@ bool Round(Store& s, int round, const platform::Bytes& photo) {
   const std::string name = "测试" + std::to_string(round);
   const std::string values[10] = {name, "30", "男", "同学", "老朋友", "123456789", "100000", "010-12345678",
                                   "北京市海淀区", "第一行\r\n第二行"};
-  double t0 = NowMs();
+  double t0 = bench::NowMs();
   bool ok = true;
   for (int i = 0; i < 10; ++i) ok = store::WriteContactField(name, store::kContactFields[i], values[i]) && ok;
   ok = store::WriteContactPhoto(name, photo) && ok;
-  double t1 = NowMs();
+  double t1 = bench::NowMs();
   for (int i = 0; i < 10; ++i) ok = store::ReadContactField(name, store::kContactFields[i]) == values[i] && ok;
   ok = store::ReadContactPhoto(name) == photo && ok;
-  double t2 = NowMs();
+  double t2 = bench::NowMs();
   // The same contact written again: every file now exists.
   for (int i = 0; i < 10; ++i) ok = store::WriteContactField(name, store::kContactFields[i], values[i]) && ok;
   ok = store::WriteContactPhoto(name, photo) && ok;
-  double t3 = NowMs();
+  double t3 = bench::NowMs();
   // A name without a record: every look-up misses.
   const std::string nobody = "无此人" + std::to_string(round);
   for (int i = 0; i < 10; ++i) ok = store::ReadContactField(nobody, store::kContactFields[i]).empty() && ok;
   ok = store::ReadContactPhoto(nobody).empty() && ok;
-  double t4 = NowMs();
+  double t4 = bench::NowMs();
   s.write_ms.push_back(t1 - t0);
   s.read_ms.push_back(t2 - t1);
   s.rewrite_ms.push_back(t3 - t2);
@@ -121,12 +106,12 @@ bool Round(Store& s, int round, const platform::Bytes& photo) {
 int main() {
   const std::string base = platform::RunDirectory() + "\\bench-store-" + std::to_string(GetCurrentProcessId());
   Store small, large;
-  double t0 = NowMs();
+  double t0 = bench::NowMs();
   if (!MakeStore(small, base + "-1", 1) || !MakeStore(large, base + "-10000", kLargeStore)) {
     std::printf("could not create the stores\n");
     return 1;
   }
-  std::printf("created %d + 1 contacts in %.0f ms\n", kLargeStore, NowMs() - t0);
+  std::printf("created %d + 1 contacts in %.0f ms\n", kLargeStore, bench::NowMs() - t0);
   const platform::Bytes photo(20000, 0xA5);
   bool ok = true;
   for (int r = 0; r < kRounds; ++r) {  // alternate, so that drift hits both stores alike
@@ -142,7 +127,7 @@ int main() {
       {"read missing", &Store::missing_ms},
   };
   for (const auto& [what, series] : rows) {
-    const double a = Median(small.*series), b = Median(large.*series);
+    const double a = bench::Median(small.*series), b = bench::Median(large.*series);
     std::printf("%-14s %10.3f %10.3f %10.2f\n", what, a, b, b / a);
   }
   store::SetRootForTesting("");
