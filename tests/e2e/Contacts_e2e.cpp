@@ -73,7 +73,7 @@ TEST(Contacts, TypicalUseStoresTheContactAndFindsItAgain) {
   ASSERT_TRUE(ReadFileBytes(s.install.PhotoPath("张三"), stored));
   EXPECT_EQ(stored, photo);
 
-  EXPECT_TRUE(IsWindowEnabled(s.query));
+  EXPECT_TRUE(WaitEnabled(s.query));
   const MessageBoxInfo none = s.Search("张三");
   EXPECT_EQ(none.caption, "") << none.text;
   EXPECT_EQ(s.Shown(), zhang);
@@ -256,7 +256,7 @@ TEST(Contacts, AFileTooLargeForAPhotoIsRefusedWithAMessage) {
   EXPECT_EQ(box.caption, "温馨提示");
   EXPECT_NE(box.text.find("太大"), std::string::npos) << box.text;
   Sync(add.window);
-  EXPECT_EQ(GetForegroundWindow(), add.window) << "the add window is in front again";
+  EXPECT_TRUE(WaitForeground(add.window)) << "the add window is in front again";
   EXPECT_PIXEL(add.c.at("图片框1"), 1, 1, GetSysColor(COLOR_BTNFACE)) << "treated as unreadable: no picture";
   EXPECT_TRUE(s.app.Running());
 }

@@ -331,17 +331,28 @@ void PressDialogButton(HWND dialog, int id) {
   if (HWND b = GetDlgItem(dialog, id)) PostClick(b);
 }
 
-bool WaitGone(HWND h, int timeoutMs) {
-  for (int t = 0; t <= timeoutMs; t += kPollMs) {
-    if (!IsWindow(h) || !IsWindowVisible(h)) return true;
+bool Eventually(const std::function<bool()>& holds, int timeoutMs) {
+  for (int t = 0;; t += kPollMs) {
+    if (holds()) return true;
+    if (t >= timeoutMs) return false;
     Sleep(kPollMs);
   }
-  return false;
+}
+
+bool WaitGone(HWND h, int timeoutMs) {
+  return Eventually([h] { return !IsWindow(h) || !IsWindowVisible(h); }, timeoutMs);
 }
 
 bool WaitDestroyed(HWND h, int timeoutMs) {
-  for (int t = 0; t < timeoutMs && IsWindow(h); t += kPollMs) Sleep(kPollMs);
-  return !IsWindow(h);
+  return Eventually([h] { return !IsWindow(h); }, timeoutMs);
+}
+
+bool WaitEnabled(HWND h, bool enabled, int timeoutMs) {
+  return Eventually([=] { return (IsWindowEnabled(h) != FALSE) == enabled; }, timeoutMs);
+}
+
+bool WaitForeground(HWND h, int timeoutMs) {
+  return Eventually([h] { return GetForegroundWindow() == h; }, timeoutMs);
 }
 
 bool Sync(HWND h, int timeoutMs) {

@@ -101,6 +101,12 @@ void PressDialogButton(HWND dialog, int id);
 // Rectangle of a window relative to its parent's client area (for a top-level window: the screen).
 RECT RectInParent(HWND h);
 std::vector<HWND> ChildrenInZOrder(HWND parent);  // top first
+// Whether the condition holds now or comes to hold within the timeout: the program reacts to what the
+// driver does on its own thread, at its own pace.
+bool Eventually(const std::function<bool()>& holds, int timeoutMs = 5000);
+// Waits until the window takes input (or refuses it), or is the active window.
+bool WaitEnabled(HWND h, bool enabled = true, int timeoutMs = 5000);
+bool WaitForeground(HWND h, int timeoutMs = 5000);
 // Waits until the window has been destroyed or hidden; false when it is still shown after the timeout.
 bool WaitGone(HWND h, int timeoutMs = 5000);
 // Waits until the window has been destroyed.

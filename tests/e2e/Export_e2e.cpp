@@ -176,14 +176,14 @@ struct Session {
     // A sent message overtakes the posted click: wait for the boxes instead.
     ASSERT_TRUE(WaitText(c.at("编辑框1"), f[9]));
     for (int i = 0; i < 10; ++i) ASSERT_EQ(TextOf(c.at(kDisplayBoxes[i])), f[i]) << kDisplayBoxes[i];
-    ASSERT_TRUE(IsWindowEnabled(query)) << "the search showed a message";
+    ASSERT_TRUE(WaitEnabled(query)) << "the search showed a message";
   }
 
   std::string Sheet() { return TextOf(c.at("编辑框12")); }
 
   // Clicks "保存信息" and waits for the save dialog.
   HWND ClickSave() {
-    EXPECT_TRUE(IsWindowEnabled(query)) << "the window takes clicks";
+    EXPECT_TRUE(WaitEnabled(query)) << "the window takes clicks";
     PostClick(c.at("按钮1"));
     HWND d = WaitDialogOfKind(app, true, 8000);
     EXPECT_TRUE(d) << "no save dialog";

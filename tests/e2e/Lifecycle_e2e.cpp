@@ -103,7 +103,7 @@ TEST(AddWindow, IsModalAndFreshFromItsDefinitionEveryTime) {
   App app(install);
   HWND q = app.WaitWindow(kQueryCaption);
   ASSERT_TRUE(q);
-  ASSERT_TRUE(IsWindowEnabled(q));
+  ASSERT_TRUE(WaitEnabled(q));
 
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "first opening" : "second opening");
@@ -111,7 +111,7 @@ TEST(AddWindow, IsModalAndFreshFromItsDefinitionEveryTime) {
     HWND a = app.WaitWindow(kAddCaption);
     ASSERT_TRUE(a);
     ASSERT_TRUE(Sync(a));
-    EXPECT_FALSE(IsWindowEnabled(q)) << "the query window is disabled";
+    EXPECT_TRUE(WaitEnabled(q, false)) << "the query window is disabled";
     EXPECT_EQ(GetWindow(a, GW_OWNER), nullptr) << "a modal window has no owner";
     // Empty boxes: whatever was typed the first time is gone.
     for (HWND h : Descendants(a)) {
@@ -132,8 +132,8 @@ TEST(AddWindow, IsModalAndFreshFromItsDefinitionEveryTime) {
     WaitDestroyed(a);
     EXPECT_FALSE(IsWindow(a)) << "Esc closes the add window";
     Sync(q);
-    EXPECT_TRUE(IsWindowEnabled(q)) << "the query window takes input again";
-    EXPECT_EQ(GetForegroundWindow(), q) << "and is the active window again";
+    EXPECT_TRUE(WaitEnabled(q)) << "the query window takes input again";
+    EXPECT_TRUE(WaitForeground(q)) << "and is the active window again";
     EXPECT_TRUE(app.Running());
   }
   PostMessageW(q, WM_CLOSE, 0, 0);
@@ -183,7 +183,7 @@ TEST(QueryWindow, AboutBoxShowsTheProgramsCreditTaskModal) {
   EXPECT_TRUE(box.taskModal);
   ASSERT_TRUE(app.WaitNoDialog());
   Sync(q);
-  EXPECT_TRUE(IsWindowEnabled(q));
+  EXPECT_TRUE(WaitEnabled(q));
   PostMessageW(q, WM_CLOSE, 0, 0);
   EXPECT_EQ(app.WaitExit(), 0);
 }

@@ -10,12 +10,6 @@
 namespace e2e {
 namespace {
 
-// Within a few levels per channel: JPEG is lossy even at its best quality.
-bool Near(COLORREF a, COLORREF b, int tolerance) {
-  return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
-         std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
-}
-
 void Put16(Bytes& b, size_t at, unsigned v) {
   b[at] = static_cast<unsigned char>(v);
   b[at + 1] = static_cast<unsigned char>(v >> 8);
@@ -92,9 +86,13 @@ TEST(PicBox, ShowsEachFormAtNaturalSizeInTheTopLeftCorner) {
     SCOPED_TRACE(c.form);
     const std::string path = s.install.Path(c.file);
     ASSERT_TRUE(WriteFileBytes(path, c.bytes));
-    PostClick(add.c.at("按钮4"));  // cleared first, so that every case starts from the background
+    // Cleared first, and seen cleared, so that every case starts from the background and no earlier
+    // picture still on the screen can pass for this one.
+    PostClick(add.c.at("按钮4"));
+    PixelIn(box, 2, 2, face);
     add.ChoosePhoto(path);
-    PixelIn(box, 2, 2, RGB(255, 0, 0));
+    PixelIn(box, 2, 2, RGB(255, 0, 0), c.tolerance);
+    PixelIn(box, 13, 11, RGB(0, 0, 255), c.tolerance);
     const Pixels shown = CaptureClient(box);
     auto at = [&](int x, int y) {
       const unsigned v = shown.rgb[static_cast<size_t>(y) * shown.width + x];

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -81,13 +82,19 @@ struct AddForm {
   }
 };
 
+// Within a few levels per channel: JPEG is lossy even at its best quality.
+inline bool Near(COLORREF a, COLORREF b, int tolerance) {
+  return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+         std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
+
 // A pixel of a control's client area on screen, once it shows the expected colour (repaints come
-// when the program is idle) or after a second.
-inline COLORREF PixelIn(HWND h, int x, int y, COLORREF expected) {
+// when the program is idle) or after three seconds.
+inline COLORREF PixelIn(HWND h, int x, int y, COLORREF expected, int tolerance = 0) {
   POINT p{x, y};
   ClientToScreen(h, &p);
   COLORREF c = ScreenPixel(p.x, p.y);
-  for (int t = 0; t < 1000 && c != expected; t += 20) {
+  for (int t = 0; t < 3000 && !Near(c, expected, tolerance); t += 20) {
     Sleep(20);
     c = ScreenPixel(p.x, p.y);
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -201,8 +202,14 @@ void CheckControls(HWND window, const Row (&rows)[N]) {
       Sync(h);
       RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
       Sync(h);
-      const Ink seen = InkOnScreen(h);
+      // The painted text reaches the screen when the program's window surface is flushed: look again
+      // until it matches or the time is up.
       const Ink expected = InkOfText(r.font, sample);
+      Ink seen{};
+      Eventually([&] {
+        seen = InkOnScreen(h);
+        return std::abs(seen.width - expected.width) <= 1 && std::abs(seen.height - expected.height) <= 1;
+      }, 3000);
       EXPECT_NEAR(seen.width, expected.width, 1) << "font";
       EXPECT_NEAR(seen.height, expected.height, 1) << "font";
       if (r.kind == K::Edit) SetTextOf(h, "");
@@ -285,7 +292,7 @@ TEST(AddWindow, OpensModallyWithEveryControlAsDesigned) {
   HWND a = app.WaitWindow(kAddCaption);
   ASSERT_TRUE(a);
   ASSERT_TRUE(Sync(a));
-  EXPECT_FALSE(IsWindowEnabled(q)) << "the query window takes no input while the add window is open";
+  EXPECT_TRUE(WaitEnabled(q, false)) << "the query window takes no input while the add window is open";
   CheckWindowFrame(a, 867, 615);
   CheckControls(a, kAddRows);
   SaveScreenshot("AddWindow");
