@@ -78,10 +78,12 @@ TEST(Contacts, TypicalUseStoresTheContactAndFindsItAgain) {
   EXPECT_EQ(none.caption, "") << none.text;
   EXPECT_EQ(s.Shown(), zhang);
   // The display boxes take no input, yet show their text in their own colours, not greyed out.
-  Sleep(100);
-  EXPECT_TRUE(CaptureClient(s.q.at("编辑框2")).Has(RGB(0, 0, 0))) << "black name";
-  const Pixels other = CaptureClient(s.q.at("编辑框1"));
-  EXPECT_TRUE(other.Has(RGB(255, 0, 0))) << "red text";
+  EXPECT_TRUE(Eventually([&] { return CaptureClient(s.q.at("编辑框2")).Has(RGB(0, 0, 0)); })) << "black name";
+  Pixels other;
+  EXPECT_TRUE(Eventually([&] {
+    other = CaptureClient(s.q.at("编辑框1"));
+    return other.Has(RGB(255, 0, 0));
+  })) << "red text";
   EXPECT_FALSE(other.Has(RGB(0, 0, 0)));
   EXPECT_PIXEL(s.q.at("图片框1"), 2, 2, RGB(255, 0, 0)) << "photo at the top-left corner";
   EXPECT_PIXEL(s.q.at("图片框1"), 35, 25, RGB(0, 0, 255));

@@ -168,6 +168,14 @@ COLORREF ClientPixel(HWND window, int x, int y) {
   return ScreenPixel(p.x, p.y);
 }
 
+// The pixel once it shows the expected colour, or as it is after three seconds: the first paint of a
+// window reaches the screen at the program's pace.
+COLORREF SettledPixel(HWND window, int x, int y, COLORREF expected) {
+  COLORREF c = CLR_INVALID;
+  Eventually([&] { return (c = ClientPixel(window, x, y)) == expected; }, 3000);
+  return c;
+}
+
 COLORREF SkinBackground(int n) {
   // Colour 0 of a version-1 skin: after the 16-byte header, the name, and the colour count.
   const Bytes b = Read(SkinFile(n));
@@ -305,7 +313,7 @@ struct Look {
   std::vector<std::string> queryLayout, addLayout;
   COLORREF queryBackground = CLR_INVALID, addBackground = CLR_INVALID;
 };
-Look RunAndShoot(const std::string& tag, const std::string& libraryPath, int testSkin) {
+Look RunAndShoot(const std::string& tag, const std::string& libraryPath, int testSkin, COLORREF background) {
   Look look;
   Install install(CurrentTestName() + "." + tag);
   const std::string library = install.Path(kLibraryFile);
@@ -321,15 +329,15 @@ Look RunAndShoot(const std::string& tag, const std::string& libraryPath, int tes
     ADD_FAILURE() << tag << ": no window";
     return look;
   }
-  Sleep(400);
+  look.queryBackground = SettledPixel(query, 3, 3, background);
+  Sleep(200);
   look.queryLayout = Layout(query);
-  look.queryBackground = ClientPixel(query, 3, 3);
   SaveScreenshot("skin-" + tag + "-query");
   PostClick(ChildWithText(query, "添加联系人"));
   if (HWND add = app.WaitWindow(kAddCaption)) {
-    Sleep(400);
+    look.addBackground = SettledPixel(add, 3, 588, background);  // below the large frame, left of nothing
+    Sleep(200);
     look.addLayout = Layout(add);
-    look.addBackground = ClientPixel(add, 3, 588);  // below the large frame, left of nothing
     SaveScreenshot("skin-" + tag + "-add");
     CloseAndWait(add);
   } else {
@@ -342,10 +350,10 @@ Look RunAndShoot(const std::string& tag, const std::string& libraryPath, int tes
 
 TEST(SkinLook, SkinsChangeTheLookAndMoveNothing) {
   // The recorder draws nothing: the system's own drawing is the reference.
-  const Look plain = RunAndShoot("none", SkinLib("skinlib_recorder"), 0);
-  const Look eleven = RunAndShoot("11", "", 0);  // the product as it starts
-  const Look six = RunAndShoot("06", SkinLib("skinlib_fileskin"), 6);
-  const Look nineteen = RunAndShoot("19", SkinLib("skinlib_fileskin"), 19);
+  const Look plain = RunAndShoot("none", SkinLib("skinlib_recorder"), 0, GetSysColor(COLOR_BTNFACE));
+  const Look eleven = RunAndShoot("11", "", 0, SkinBackground(11));  // the product as it starts
+  const Look six = RunAndShoot("06", SkinLib("skinlib_fileskin"), 6, SkinBackground(6));
+  const Look nineteen = RunAndShoot("19", SkinLib("skinlib_fileskin"), 19, SkinBackground(19));
 
   ASSERT_FALSE(plain.queryLayout.empty());
   ASSERT_FALSE(plain.addLayout.empty());
@@ -374,7 +382,7 @@ TEST(SkinLook, DamagedSkinLeavesTheSystemDrawing) {
   HWND query = app.WaitWindow(kQueryCaption);
   ASSERT_NE(query, nullptr);
   Sleep(300);
-  EXPECT_EQ(ClientPixel(query, 3, 3), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(SettledPixel(query, 3, 3, GetSysColor(COLOR_BTNFACE)), GetSysColor(COLOR_BTNFACE));
   CloseAndWait(query);
   EXPECT_EQ(app.WaitExit(), 0);
 }
@@ -420,12 +428,14 @@ TEST(SkinLook, HotButtonGlowsOnlyWithAero) {
     const int midY = (r.top + r.bottom) / 2;
     PointerTo(r.left - 30, r.bottom + 30);
     s.cold = ScreenPixel(r.left + 12, r.top + 6);
+    // The hot face and its ring come in one paint once the button has seen the mouse.
     PointerTo((r.left + r.right) / 2, midY);
-    s.hot = ScreenPixel(r.left + 12, r.top + 6);
+    Eventually([&] { return (s.hot = ScreenPixel(r.left + 12, r.top + 6)) != s.cold; }, 3000);
+    Sleep(100);
     s.ring = ScreenPixel(r.left + 2, midY);
     SaveScreenshot(std::string("skin-11-hot-") + tag);
     PointerTo(r.left - 30, r.bottom + 30);
-    s.away = ScreenPixel(r.left + 12, r.top + 6);
+    Eventually([&] { return (s.away = ScreenPixel(r.left + 12, r.top + 6)) == s.cold; }, 3000);
     CloseAndWait(query);
     EXPECT_EQ(app.WaitExit(), 0) << tag;
     return s;
