@@ -217,9 +217,11 @@ TEST(Contacts, PhotoIsTheChosenBytesUnchangedEvenWhenTheFileGoesAway) {
   PostClick(add.c.at("按钮2"));
   HWND dialog = s.app.WaitDialog();
   ASSERT_TRUE(dialog);
-  Sleep(100);
-  const std::string proposed = TextOf(FileDialogNameBox(dialog));
-  EXPECT_NE(proposed.find("说明.txt"), std::string::npos) << proposed;
+  std::string proposed;
+  EXPECT_TRUE(Eventually([&] {
+    proposed = TextOf(FileDialogNameBox(dialog));
+    return proposed.find("说明.txt") != std::string::npos;
+  })) << proposed;
   PressDialogButton(dialog, IDCANCEL);
   ASSERT_TRUE(s.app.WaitNoDialog());
 }
