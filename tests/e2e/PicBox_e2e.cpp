@@ -2,8 +2,6 @@
 // edges, with the background around a small picture, read back from the screen.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "tests/e2e/Driver.h"
 #include "tests/e2e/Session.h"
 
