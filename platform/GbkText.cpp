@@ -3,15 +3,27 @@
 
 namespace platform {
 
+size_t GbkCharacterLength(std::string_view text, size_t i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  if (IsGbkLeadByte(c) && i + 1 < text.size() && IsGbkTrailByte(static_cast<unsigned char>(text[i + 1])))
+    return 2;
+  return 1;
+}
+
+size_t WholeCharacterLength(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t n = GbkCharacterLength(text, i);
+    if (n == 1 && i + 1 == text.size() && IsGbkLeadByte(static_cast<unsigned char>(text[i]))) break;
+    i += n;
+  }
+  return i;
+}
+
 size_t FindLastBackslash(std::string_view text) {
   size_t last = std::string_view::npos;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (IsGbkLeadByte(c) && i + 1 < text.size()) {
-      ++i;  // the trail byte is never a separator
-    } else if (c == '\\') {
-      last = i;
-    }
+  for (size_t i = 0; i < text.size(); i += GbkCharacterLength(text, i)) {
+    if (text[i] == '\\') last = i;
   }
   return last;
 }

@@ -7,9 +7,9 @@ namespace store {
 
 namespace {
 
-constexpr char kEscape = '%';
+using platform::GbkCharacterLength;
 
-bool IsGbkTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+constexpr char kEscape = '%';
 
 // What the profile reader cuts from either end of a line (Wine's reader: isspace() and Ctrl-Z).
 bool IsReaderBlank(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x1A; }
@@ -49,13 +49,6 @@ void AppendHexByte(std::string& out, unsigned char c) {
 }
 
 }  // namespace
-
-size_t GbkCharacterLength(std::string_view text, size_t i) {
-  const auto c = static_cast<unsigned char>(text[i]);
-  if (platform::IsGbkLeadByte(c) && i + 1 < text.size() && IsGbkTrailByte(static_cast<unsigned char>(text[i + 1])))
-    return 2;
-  return 1;
-}
 
 bool IsPlainProfileValue(std::string_view value) {
   if (value.empty()) return true;
@@ -112,16 +105,6 @@ std::string DecodeProfileValue(std::string_view stored) {
     }
   }
   return out;
-}
-
-size_t WholeCharacterLength(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const size_t n = GbkCharacterLength(text, i);
-    if (n == 1 && i + 1 == text.size() && platform::IsGbkLeadByte(static_cast<unsigned char>(text[i]))) break;
-    i += n;
-  }
-  return i;
 }
 
 }  // namespace store

@@ -32,13 +32,4 @@ std::string DecodeProfileValue(std::string_view stored);
 // True when the value is stored as it is (EncodeProfileValue gives it back unchanged).
 bool IsPlainProfileValue(std::string_view value);
 
-// Bytes that make up the character at text[i] (i < text.size()): 2 for a GBK lead byte followed by a byte that
-// can be a trail byte (0x40..0xFE but 0x7F), else 1. A line break, '%' or '\\' after a stray lead byte is
-// therefore still seen, and a trail byte 0x5C is never taken for a backslash.
-size_t GbkCharacterLength(std::string_view text, size_t i);
-
-// The length of the longest prefix of text that ends on a character boundary: a GBK lead byte at the very end,
-// whose trail byte was cut off, is left out.
-size_t WholeCharacterLength(std::string_view text);
-
 }  // namespace store

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace {
 
 struct CutCase {
@@ -23,6 +26,14 @@ TEST(DirectoryOfPath, CutsAtLastBackslashCharacter) {
   for (const auto& c : cases) {
     EXPECT_EQ(platform::DirectoryOfPath(c.path), c.dir) << c.name;
   }
+}
+
+TEST(GbkText, WholeCharacterLengthLeavesOutACutCharacter) {
+  const std::pair<std::string, size_t> cases[] = {
+      {"", 0}, {"ab", 2}, {"a\xD6\xD0", 3}, {"a\xD6", 1}, {"\xD6\xD0\xD6", 2}, {"\xD6\xD0\xD6\x5C", 4},
+      {"\x81\r", 2}, {"\x80", 1},
+  };
+  for (const auto& [text, length] : cases) EXPECT_EQ(platform::WholeCharacterLength(text), length) << text;
 }
 
 }  // namespace

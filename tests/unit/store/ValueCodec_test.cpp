@@ -106,12 +106,4 @@ TEST(EncodeProfileValue, RoundTripsHardValuesOnOneLine) {
   }
 }
 
-TEST(WholeCharacterLength, LeavesOutACutCharacter) {
-  const std::pair<std::string, size_t> cases[] = {
-      {"", 0}, {"ab", 2}, {"a\xD6\xD0", 3}, {"a\xD6", 1}, {"\xD6\xD0\xD6", 2}, {"\xD6\xD0\xD6\x5C", 4},
-      {"\x81\r", 2}, {"\x80", 1},
-  };
-  for (const auto& [text, length] : cases) EXPECT_EQ(store::WholeCharacterLength(text), length) << text;
-}
-
 }  // namespace
