@@ -4,10 +4,10 @@
 #include <string>
 
 #include "add/AddWindow.h"
-#include "add/FieldBoxes.h"
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/Text.h"
 #include "store/ContactStore.h"
 
 namespace add {
@@ -22,9 +22,19 @@ const char kControlCharacter[] = "添加失败！\r\n联系人的名字不能含
 const char kDeviceName[] =
     "添加失败！\r\n联系人的名字不能是 CON、PRN、AUX、NUL、COM1 至 COM9、LPT1 至 LPT9\r\n"
     "这些设备名（也不能以它们加点开头），请你换一个名字，谢谢！";
+// kUnstorable + the characters + " （" + the fields' labels + kUnstorableEnd
+const char kUnstorable[] = "添加失败！\r\n以下字符无法保存：";
+const char kUnstorableEnd[] = "），\r\n请你换一种写法，谢谢！";
+// kTooLong + the field's label + kTooLongEnd
+const char kTooLong[] = "添加失败！\r\n“";
+const char kTooLongEnd[] =
+    "”的内容太长，最多只能保存 30000 个字节（约 15000 个汉字，换行等控制字符占得更多），\r\n请你删减一些，谢谢！";
 const char kNotSaved[] = "添加失败！\r\n联系人没有保存：";
 const char kPartlySaved[] = "添加失败！\r\n联系人只保存了一部分（";
 const char kPhotoTooLarge[] = "选择相片失败！\r\n此文件太大，不能用作相片（最大 64 MB），谢谢！";
+const char kLabelSeparator[] = "、";
+
+static_assert(store::kMaxFieldBytes == 30000, "the message names the maximum");
 
 // A 32-bit process must never try to hold a file of gigabytes.
 constexpr size_t kMaxPhotoBytes = 64u << 20;
@@ -32,21 +42,44 @@ constexpr size_t kMaxPhotoBytes = 64u << 20;
 }  // namespace
 
 void ChoosePhoto(platform::Window& window) {
-  if (!window.OpenDialog("通用对话框1")) return;
+  if (!window.OpenDialog(kDialog1)) return;
   // Read whole now: the photo stored later is the file as it was when chosen.
-  platform::FileRead read = platform::ReadFileBytesLimited(window.DialogFileName("通用对话框1"), kMaxPhotoBytes);
+  platform::FileRead read = platform::ReadFileBytesLimited(window.DialogFileName(kDialog1), kMaxPhotoBytes);
   if (read.status == platform::ReadStatus::TooLarge) {
-    window.SetPicture("图片框1", {});
+    window.SetPicture(kPicture1, {});
     platform::ShowCommandMessage(kPhotoTooLarge);
     return;
   }
-  window.SetPicture("图片框1", std::move(read.bytes));
+  window.SetPicture(kPicture1, std::move(read.bytes));
 }
 
 void CreateContact(platform::Window& window) {
-  const std::string name = window.Text("编辑框2");
-  if (name.empty()) {
+  // The boxes are read once, as Unicode, so that a character GBK cannot hold is seen, not turned into '?'.
+  std::string values[std::size(kFieldBoxes)];
+  std::wstring unstorable;
+  std::string unstorableIn;  // the labels of the fields that hold such characters
+  for (size_t i = 0; i < std::size(kFieldBoxes); ++i) {
+    std::wstring lost;
+    values[i] = window.Text(kFieldBoxes[i].box, &lost);
+    if (lost.empty()) continue;
+    for (size_t at = 0; at < lost.size();) {  // each character once, surrogate pairs kept together
+      const size_t n = IS_HIGH_SURROGATE(lost[at]) && at + 1 < lost.size() ? 2 : 1;
+      const std::wstring_view c(lost.data() + at, n);
+      if (unstorable.find(c) == std::wstring::npos) unstorable += c;
+      at += n;
+    }
+    if (!unstorableIn.empty()) unstorableIn += kLabelSeparator;
+    unstorableIn += kFieldBoxes[i].field->key;
+  }
+  const std::string& name = values[0];
+
+  if (name.empty()) {  // a name of characters GBK cannot hold is not empty: it is refused below
     platform::ShowCommandMessage(kEmptyName);
+    return;
+  }
+  if (!unstorable.empty()) {
+    platform::ShowCommandMessage(platform::GbkToWide(kUnstorable) + unstorable + platform::GbkToWide(" （") +
+                                 platform::GbkToWide(unstorableIn) + platform::GbkToWide(kUnstorableEnd));
     return;
   }
   // A name that is no valid file name would store nothing: refuse it before anything is written.
@@ -63,34 +96,45 @@ void CreateContact(platform::Window& window) {
       platform::ShowCommandMessage(kDeviceName);
       return;
   }
+  // A value the record file cannot hold whole is refused before anything is written, never cut.
+  for (size_t i = 0; i < std::size(kFieldBoxes); ++i) {
+    if (!store::FitsInRecord(values[i])) {
+      platform::ShowCommandMessage(kTooLong + std::string(kFieldBoxes[i].field->key) + kTooLongEnd);
+      return;
+    }
+  }
 
   int fieldsWritten = 0;
   unsigned long fieldError = 0;
-  for (int i = 0; i < 10; ++i) {
+  for (size_t i = 0; i < std::size(kFieldBoxes); ++i) {
     unsigned long error = 0;
-    if (store::WriteContactField(name, store::kContactFields[i], window.Text(kFieldBoxes[i]), &error)) {
+    if (store::WriteContactField(name, *kFieldBoxes[i].field, values[i], &error)) {
       ++fieldsWritten;
     } else if (!fieldError) {
       fieldError = error;
     }
   }
   unsigned long photoError = 0;
-  const bool photoWritten = store::WriteContactPhoto(name, window.Picture("图片框1"), &photoError);
+  const bool photoWritten = store::WriteContactPhoto(name, window.Picture(kPicture1), &photoError);
 
-  if (fieldsWritten == 10 && photoWritten) {
+  constexpr int kAllFields = static_cast<int>(std::size(kFieldBoxes));
+  if (fieldsWritten == kAllFields && photoWritten) {
     platform::ShowCommandMessage(kAdded);
     return;
   }
+  // Each part that failed, with its reason; one reason when nothing was saved for one and the same reason.
+  const std::string fieldReason = platform::DescribeFileError(fieldError);
+  const std::string photoReason = platform::DescribeFileError(photoError);
   if (fieldsWritten == 0 && !photoWritten) {
-    platform::ShowCommandMessage(kNotSaved + platform::DescribeFileError(fieldError) + "，谢谢！");
+    const std::string why =
+        fieldReason == photoReason ? fieldReason : "资料：" + fieldReason + "；相片：" + photoReason;
+    platform::ShowCommandMessage(kNotSaved + why + "，谢谢！");
     return;
   }
   std::string message = kPartlySaved;
-  if (fieldsWritten < 10) {
-    message += "资料没有保存：" + platform::DescribeFileError(fieldError);
-  } else {
-    message += "相片没有保存：" + platform::DescribeFileError(photoError);
-  }
+  if (fieldsWritten < kAllFields) message += "资料没有保存：" + fieldReason;
+  if (fieldsWritten < kAllFields && !photoWritten) message += "；";
+  if (!photoWritten) message += "相片没有保存：" + photoReason;
   platform::ShowCommandMessage(message + "），谢谢！");
 }
 

@@ -26,6 +26,10 @@ std::string DescribeFileError(unsigned long code) {
       return "文件路径太长";
     case ERROR_INVALID_NAME:
       return "名字不能用作文件名";
+    case ERROR_INVALID_DATA:
+      return "内容太长，无法保存";
+    case ERROR_WRITE_FAULT:
+      return "内容没有完整写入";
     default:
       return "系统错误代码：" + std::to_string(code);
   }

@@ -3,14 +3,28 @@
 
 #include <windows.h>
 
+#include "platform/Text.h"
+
 namespace platform {
 
-void ShowCommandMessage(const std::string& text, const char* caption) {
-  // A box without owner does not always hand the activation back to the window the user was in
-  // (Wine activates the first top-level window instead): put it back.
+namespace {
+// A box without owner does not always hand the activation back to the window the user was in
+// (Wine activates the first top-level window instead): put it back.
+template <typename Show>
+void ShowAndReturn(Show show) {
   HWND active = GetActiveWindow();
-  MessageBoxA(nullptr, text.c_str(), caption, MB_OK | MB_TASKMODAL);
+  show();
   if (active && IsWindow(active)) SetForegroundWindow(active);
+}
+}  // namespace
+
+void ShowCommandMessage(const std::string& text, const char* caption) {
+  ShowAndReturn([&] { MessageBoxA(nullptr, text.c_str(), caption, MB_OK | MB_TASKMODAL); });
+}
+
+void ShowCommandMessage(const std::wstring& text, const char* caption) {
+  const std::wstring wideCaption = GbkToWide(caption);
+  ShowAndReturn([&] { MessageBoxW(nullptr, text.c_str(), wideCaption.c_str(), MB_OK | MB_TASKMODAL); });
 }
 
 }  // namespace platform

@@ -10,6 +10,9 @@ namespace platform {
 constexpr unsigned kGbkCodePage = 936;
 
 std::wstring GbkToWide(std::string_view gbk);
-std::string WideToGbk(std::wstring_view wide);
+
+// A character GBK cannot hold becomes '?', never its nearest look-alike ("Ā" is not "ā"). When unstorable
+// is given it receives those characters, in the order they stand (a surrogate pair as one).
+std::string WideToGbk(std::wstring_view wide, std::wstring* unstorable = nullptr);
 
 }  // namespace platform

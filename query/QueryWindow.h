@@ -1,11 +1,48 @@
 // The start-up window: look-up, deletion, the contact sheet, the about box, the author page, the add window.
 #pragma once
 
+#include "add/FieldBoxes.h"
 #include "platform/Window.h"
 
 namespace query {
 
 extern const platform::WindowDef kQueryWindow;
+
+// The names of its controls. The ten display boxes have the names of the add window's field boxes.
+using add::kEdit1;
+using add::kEdit2;
+using add::kEdit3;
+using add::kEdit4;
+using add::kEdit5;
+using add::kEdit6;
+using add::kEdit7;
+using add::kEdit8;
+using add::kEdit9;
+using add::kEdit10;
+inline constexpr char kEdit11[] = "编辑框11";      // the name to look up
+inline constexpr char kEdit12[] = "编辑框12";      // the contact sheet (below the client area)
+inline constexpr char kButton1[] = "按钮1";        // 保存信息
+inline constexpr char kButton2[] = "按钮2";        // 删除联系人
+inline constexpr char kButton3[] = "按钮3";        // 搜索
+inline constexpr char kButton4[] = "按钮4";        // 添加联系人
+inline constexpr char kButton5[] = "按钮5";        // 作者网站
+inline constexpr char kButton6[] = "按钮6";        // 关于
+inline constexpr char kPicture1[] = "图片框1";     // the photo
+inline constexpr char kDialog1[] = "通用对话框1";  // the contact sheet's save dialog
+inline constexpr char kLabel1[] = "标签1";
+inline constexpr char kLabel2[] = "标签2";
+inline constexpr char kLabel3[] = "标签3";
+inline constexpr char kLabel4[] = "标签4";
+inline constexpr char kLabel5[] = "标签5";
+inline constexpr char kLabel6[] = "标签6";
+inline constexpr char kLabel7[] = "标签7";
+inline constexpr char kLabel8[] = "标签8";
+inline constexpr char kLabel9[] = "标签9";
+inline constexpr char kLabel10[] = "标签10";
+inline constexpr char kGroup1[] = "分组框1";
+inline constexpr char kGroup2[] = "分组框2";
+inline constexpr char kGroup3[] = "分组框3";
+inline constexpr char kGroup4[] = "分组框4";
 
 // Build-time settings of the about box and the author page.
 extern const char* const kAboutText;

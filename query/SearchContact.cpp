@@ -1,10 +1,8 @@
-// Looking a contact up by name, and deleting the one shown.
-#include <windows.h>
-
+// Looking a contact up by the name typed into the search box.
 #include <string>
 
-#include "add/FieldBoxes.h"
 #include "platform/MessageBox.h"
+#include "platform/Text.h"
 #include "query/QueryWindow.h"
 #include "store/ContactStore.h"
 
@@ -13,49 +11,31 @@ namespace query {
 namespace {
 const char kEnterName[] = "请你输入要查询的联系人，谢谢";
 const char kNotFound[] = "没有查询到此联系人，请添加后，在点击查询，谢谢";
-const char kDeleted[] = "以成功删除此联系人信息！";
-const char kNothingShown[] = "删除失败！\r\n现在没有显示任何联系人，\r\n请先查询要删除的联系人，谢谢！";
-const char kNothingDeleted[] = "删除失败！\r\n此联系人的文件不存在或无法删除，\r\n没有删除任何信息，谢谢！";
-const char kPartlyDeleted[] = "删除不完整！\r\n此联系人的部分文件正被使用或无法删除，谢谢！";
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+// kUnstorableName + the characters + kUnstorableNameEnd
+const char kUnstorableName[] = "没有查询到此联系人：\r\n名字里的这些字符无法保存：";
+const char kUnstorableNameEnd[] = "，\r\n所以不会有这样的联系人，谢谢！";
 }  // namespace
 
 void SearchContact(platform::Window& window) {
-  const std::string name = window.Text("编辑框11");
+  // A name with characters GBK cannot hold was never stored. They come back as '?', which no usable name
+  // holds, so the reads below find nothing; the message then says why.
+  std::wstring unstorable;
+  const std::string name = window.Text(kEdit11, &unstorable);
   // Every box is written, also with the empty text, so nothing of an earlier search stays on screen.
-  for (int i = 0; i < 10; ++i) {
-    window.SetText(add::kFieldBoxes[i], store::ReadContactField(name, store::kContactFields[i]));
-  }
-  window.SetPicture("图片框1", store::ReadContactPhoto(name));
+  for (const add::FieldBox& f : add::kFieldBoxes) window.SetText(f.box, store::ReadContactField(name, *f.field));
+  window.SetPicture(kPicture1, store::ReadContactPhoto(name));
 
   // The tests come only after all reads.
   if (name.empty()) {
     platform::ShowCommandMessage(kEnterName);
     return;
   }
-  if ((window.Text("编辑框2") + window.Text("编辑框3")).empty()) platform::ShowCommandMessage(kNotFound);
-}
-
-void DeleteContact(platform::Window& window) {
-  const std::string name = window.Text("编辑框2");
-  if (name.empty()) {
-    // Nothing shown: deleting would only remove stray files named ".ini" and ".jpg".
-    platform::ShowCommandMessage(kNothingShown);
+  if (!unstorable.empty()) {
+    platform::ShowCommandMessage(platform::GbkToWide(kUnstorableName) + unstorable +
+                                 platform::GbkToWide(kUnstorableNameEnd));
     return;
   }
-  const bool usable = store::IsUsableName(name);
-  const bool hadRecord = usable && Exists(store::ContactRecordPath(name));
-  const bool hadPhoto = usable && Exists(store::ContactPhotoPath(name));
-  const store::Deletion done = store::DeleteContactRecord(name);
-  // The display stays as it was: the deleted contact can still be exported.
-  if (!done.record && !done.photo) {
-    platform::ShowCommandMessage(kNothingDeleted);
-  } else if ((hadRecord && !done.record) || (hadPhoto && !done.photo)) {
-    platform::ShowCommandMessage(kPartlyDeleted);
-  } else {
-    platform::ShowCommandMessage(kDeleted);
-  }
+  if ((window.Text(kEdit2) + window.Text(kEdit3)).empty()) platform::ShowCommandMessage(kNotFound);
 }
 
 }  // namespace query

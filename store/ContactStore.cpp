@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/GbkText.h"
 #include "platform/RunDirectory.h"
 #include "store/ValueCodec.h"
 
@@ -46,7 +47,20 @@ std::string ReadProfileString(const char* section, const char* key, const std::s
   return std::string(buffer.data(), strnlen(buffer.data(), got < n ? got : n - 1));
 }
 
+// Units the stored form takes in the profile functions' UTF-16 line: one per GBK character.
+size_t StoredUnits(std::string_view stored) {
+  size_t units = 0;
+  for (size_t i = 0; i < stored.size(); i += platform::GbkCharacterLength(stored, i)) ++units;
+  return units;
+}
+
+bool StoredFormFits(std::string_view stored) { return StoredUnits(stored) <= kMaxStoredUnits; }
+
 }  // namespace
+
+bool FitsInRecord(std::string_view value) {
+  return value.size() <= kMaxFieldBytes && StoredFormFits(EncodeProfileValue(value));
+}
 
 void SetRootForTesting(std::string root) { RootOverride() = std::move(root); }
 
@@ -68,8 +82,13 @@ bool WriteContactField(const std::string& name, const ContactField& field, const
   if (!IsFieldRow(field)) return fail(ERROR_INVALID_PARAMETER);  // a null key would delete the section
   // Always a text, never NULL: an empty value keeps its "key=" line.
   const std::string stored = EncodeProfileValue(value);
+  // A value too long for the profile writer is never handed to it: the writer would drop, wrap or cut it,
+  // or crash, and still report success.
+  if (value.size() > kMaxFieldBytes || !StoredFormFits(stored)) return fail(ERROR_INVALID_DATA);
   if (!WritePrivateProfileStringA(field.section, field.key, stored.c_str(), ContactRecordPath(name).c_str()))
     return fail(GetLastError());
+  // The writer's success says nothing about what the file holds now: read the value back.
+  if (ReadContactField(name, field) != value) return fail(ERROR_WRITE_FAULT);
   if (error) *error = 0;
   return true;
 }
@@ -90,7 +109,7 @@ std::string ReadContactField(const std::string& name, const ContactField& field)
     if (best.size() + 2 < n) return DecodeProfileValue(best);  // whole
     if (n >= kLargestReadBuffer) break;
   }
-  best.resize(WholeCharacterLength(best));
+  best.resize(platform::WholeCharacterLength(best));
   return DecodeProfileValue(best);
 }
 

@@ -22,11 +22,24 @@ enum class NameProblem { None, ForbiddenCharacter, ControlCharacter, DeviceName 
 NameProblem CheckContactName(std::string_view name);  // "" is usable (it names ".ini")
 inline bool IsUsableName(std::string_view name) { return CheckContactName(name) == NameProblem::None; }
 
+// The largest field value the store holds whole, in bytes (about 15,000 Chinese characters). The system's
+// profile functions keep one value per line and give up on long lines: Wine's writer drops a value of 32,767
+// UTF-16 units or more, wraps or cuts longer ones, and crashes at about 800 KB. The stored (escaped) form of a
+// value is therefore kept under kMaxStoredUnits as well, which only a value with thousands of line breaks or
+// control characters reaches before kMaxFieldBytes.
+inline constexpr size_t kMaxFieldBytes = 30000;
+inline constexpr size_t kMaxStoredUnits = 32000;
+
+// True when WriteContactField holds this value whole: at most kMaxFieldBytes, and a stored form that fits.
+bool FitsInRecord(std::string_view value);
+
 std::string ContactRecordPath(const std::string& name);  // root + "\\data\\联系人资料\\" + name + ".ini"
 std::string ContactPhotoPath(const std::string& name);   // root + "\\data\\联系人相片\\" + name + ".jpg"
 
-// On failure *error (when given) receives the system error code (GetLastError) or ERROR_INVALID_NAME for an
-// unusable name. No operation creates a folder or shows anything.
+// On failure *error (when given) receives the system error code (GetLastError), ERROR_INVALID_NAME for an
+// unusable name, ERROR_INVALID_DATA for a value that does not fit (FitsInRecord) and ERROR_WRITE_FAULT for
+// a value the record file did not give back whole after the write. Every field write is read back.
+// No operation creates a folder or shows anything.
 bool WriteContactField(const std::string& name, const ContactField& field, const std::string& value,
                        unsigned long* error = nullptr);
 std::string ReadContactField(const std::string& name, const ContactField& field);

@@ -306,5 +306,119 @@ TEST(Contacts, FailedWritesAreReportedNeverAsSuccess) {
   EXPECT_FALSE(FileExists(s.install.Path("data")));
 }
 
+TEST(Contacts, BothReasonsAreNamedWhenTheFieldsAndThePhotoFail) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  AddForm add(s);
+  ASSERT_TRUE(add.window);
+  add.Fill(kZhang);
+  ASSERT_TRUE(WriteFileText(s.install.PhotoPath("张三"), "old"));
+  HANDLE held = CreateFileA(s.install.PhotoPath("张三").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(RemoveTree(s.install.Path("data\\联系人资料")));
+  const MessageBoxInfo box = add.Create();
+  CloseHandle(held);
+  EXPECT_EQ(box.text, "添加失败！\r\n联系人没有保存：资料：文件夹不存在；相片：文件正被其他程序使用，谢谢！");
+}
+
+// Wine's profile writer drops a value of 32,767 UTF-16 units or more, wraps longer ones and crashes at about
+// 800 KB, all with success reported: the program holds a value whole up to 30,000 bytes and refuses more.
+TEST(Contacts, ALongOtherFieldIsStoredWholeOrRefusedNeverCut) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  AddForm add(s);
+  ASSERT_TRUE(add.window);
+  Fields f = kZhang;
+  add.Fill(f);
+  HWND other = add.c.at("编辑框1");
+
+  // A paste stops at what the store holds whole: 15,000 characters, at most 30,000 bytes.
+  std::wstring line = L"第一行的内容";
+  std::wstring pasted;
+  while (pasted.size() < 400000) pasted += line + L"\r\n";
+  ASSERT_TRUE(PutOnClipboard(pasted));
+  SetTextOf(other, "");
+  PostMessageW(other, WM_PASTE, 0, 0);
+  ASSERT_TRUE(Eventually([&] { return !WideTextOf(other).empty(); }));
+  Sync(add.window);
+  const std::wstring got = WideTextOf(other);
+  EXPECT_EQ(got.size(), 15000u);
+  EXPECT_TRUE(got == pasted.substr(0, got.size())) << "the paste's first characters";
+
+  // 30,000 bytes with line breaks are stored and found again whole.
+  std::string whole;
+  while (whole.size() + 14 <= 30000) whole += "第二行的内容\r\n";
+  while (whole.size() < 30000) whole += "x";
+  f[9] = whole;
+  SetTextOf(other, whole);
+  MessageBoxInfo box = add.Create();
+  EXPECT_EQ(box.text, kAdded);
+
+  // A longer text put there by other means (not typed or pasted) is refused before anything is written.
+  const std::string longer = whole + "y";
+  std::string huge;
+  while (huge.size() < 825000) huge += std::string(78, 'z') + "\r\n";
+  const std::string refused =
+      "添加失败！\r\n“其他”的内容太长，最多只能保存 30000 个字节（约 15000 个汉字，换行等控制字符占得更多），\r\n"
+      "请你删减一些，谢谢！";
+  for (const std::string* text : {&longer, static_cast<const std::string*>(&huge)}) {
+    SetTextOf(add.c.at("编辑框2"), "李四");
+    SetTextOf(other, *text);
+    box = add.Create();
+    EXPECT_TRUE(box.text == refused) << box.text.substr(0, 200);
+    EXPECT_FALSE(FileExists(s.install.RecordPath("李四"))) << text->size();
+    EXPECT_FALSE(FileExists(s.install.PhotoPath("李四"))) << text->size();
+  }
+  // Any field, not only the one of several lines.
+  SetTextOf(other, "");
+  SetTextOf(add.c.at("编辑框10"), longer);
+  box = add.Create();
+  EXPECT_NE(box.text.find("“家庭地址”的内容太长"), std::string::npos) << box.text;
+  EXPECT_FALSE(FileExists(s.install.RecordPath("李四")));
+  add.Close();
+
+  EXPECT_TRUE(s.app.Running());
+  EXPECT_TRUE(WaitEnabled(s.query));
+  const MessageBoxInfo none = s.Search("张三");
+  EXPECT_EQ(none.caption, "") << none.text;
+  EXPECT_TRUE(s.Shown() == f) << "the 30,000 bytes are shown whole";
+}
+
+// Characters outside GBK (emoji, Korean, ß, a character beyond the BMP, ™) cannot be stored; nor can "Ā",
+// whose nearest look-alike "ā" would otherwise be stored in its place. None is turned into another silently.
+TEST(Contacts, CharactersGbkCannotHoldAreNamedAndNothingIsStored) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  {
+    AddForm add(s);
+    ASSERT_TRUE(add.window);
+    add.Fill(kZhang);
+    SetWideTextOf(add.c.at("编辑框6"), L"\u0100\u5C0F");                                 // Ā小
+    SetWideTextOf(add.c.at("编辑框1"), L"\U0001F600 \uD55C\uAD6D\uC5B4 \u00DF \U0002000B \u2122 \U0001F600");
+    MessageBoxInfo box = add.Create();
+    EXPECT_EQ(box.caption, "温馨提示");
+    EXPECT_EQ(box.wideText,
+              L"添加失败！\r\n以下字符无法保存：\u0100\U0001F600\uD55C\uAD6D\uC5B4\u00DF\U0002000B\u2122"
+              L" （备注、其他），\r\n请你换一种写法，谢谢！");
+    EXPECT_FALSE(FileExists(s.install.RecordPath("张三")));
+    EXPECT_FALSE(FileExists(s.install.PhotoPath("张三")));
+
+    // A name with such a character is refused for that reason, not as a name with forbidden characters.
+    SetWideTextOf(add.c.at("编辑框6"), L"");
+    SetWideTextOf(add.c.at("编辑框1"), L"");
+    SetWideTextOf(add.c.at("编辑框2"), L"\U0001F600笑");
+    box = add.Create();
+    EXPECT_EQ(box.wideText, L"添加失败！\r\n以下字符无法保存：\U0001F600 （姓名），\r\n请你换一种写法，谢谢！");
+    add.Close();
+  }
+  // The search says why such a name is never found.
+  EXPECT_TRUE(WaitEnabled(s.query));
+  SetWideTextOf(s.q.at("编辑框11"), L"\U0001F600笑");
+  PostClick(s.q.at("按钮3"));
+  const MessageBoxInfo box = AnswerMessageBox(s.app);
+  EXPECT_EQ(box.wideText, L"没有查询到此联系人：\r\n名字里的这些字符无法保存：\U0001F600，\r\n所以不会有这样的联系人，谢谢！");
+  EXPECT_EQ(s.Shown(), Fields(10, ""));
+}
+
 }  // namespace
 }  // namespace e2e

@@ -100,12 +100,12 @@ BOOL CALLBACK FindTopLevel(HWND hwnd, LPARAM lp) {
 }
 
 // Runs a Unix program (Wine starts ELF executables directly) and waits for it.
-bool RunUnix(const std::string& commandLine) {
+bool RunUnix(const std::string& commandLine, int timeoutMs = 10000) {
   STARTUPINFOA si{sizeof(si)};
   PROCESS_INFORMATION pi{};
   std::string cmd = commandLine;
   if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  WaitForSingleObject(pi.hProcess, 10000);
+  WaitForSingleObject(pi.hProcess, static_cast<DWORD>(timeoutMs));
   DWORD code = 1;
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hThread);
@@ -308,7 +308,7 @@ std::string ClassOf(HWND h) {
   return ToGbk(cls);
 }
 
-std::string TextOf(HWND h) {
+std::wstring WideTextOf(HWND h) {
   DWORD_PTR n = 0;
   if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 3000, &n)) return {};
   std::wstring text(static_cast<size_t>(n) + 1, L'\0');
@@ -316,13 +316,32 @@ std::string TextOf(HWND h) {
   SendMessageTimeoutW(h, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 3000,
                       &got);
   text.resize(static_cast<size_t>(got));
-  return ToGbk(text);
+  return text;
 }
 
-void SetTextOf(HWND h, const std::string& text) {
-  const std::wstring w = ToWide(text);
+std::string TextOf(HWND h) { return ToGbk(WideTextOf(h)); }
+
+void SetWideTextOf(HWND h, const std::wstring& text) {
   DWORD_PTR r = 0;
-  SendMessageTimeoutW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()), SMTO_ABORTIFHUNG, 3000, &r);
+  SendMessageTimeoutW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 10000, &r);
+}
+
+void SetTextOf(HWND h, const std::string& text) { SetWideTextOf(h, ToWide(text)); }
+
+bool PutOnClipboard(const std::wstring& text) {
+  if (!OpenClipboard(nullptr)) return false;
+  EmptyClipboard();
+  const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  bool put = false;
+  if (void* p = memory ? GlobalLock(memory) : nullptr) {
+    std::memcpy(p, text.c_str(), bytes);
+    GlobalUnlock(memory);
+    put = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+  }
+  if (!put && memory) GlobalFree(memory);
+  CloseClipboard();
+  return put;
 }
 
 void PostClick(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
@@ -379,7 +398,10 @@ std::vector<HWND> ChildrenInZOrder(HWND parent) {
 MessageBoxInfo ReadMessageBox(HWND box) {
   MessageBoxInfo info;
   info.caption = TextOf(box);
-  if (HWND text = GetDlgItem(box, 0xFFFF)) info.text = TextOf(text);
+  if (HWND text = GetDlgItem(box, 0xFFFF)) {
+    info.wideText = WideTextOf(text);
+    info.text = ToGbk(info.wideText);
+  }
   if (HWND icon = GetDlgItem(box, 0x440)) {
     DWORD_PTR hicon = 0;
     SendMessageTimeoutW(icon, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 2000, &hicon);
@@ -533,6 +555,27 @@ std::string SaveScreenshot(const std::string& name) {
   const std::string path = ScreenshotDir() + "\\" + name + ".bmp";
   WriteFileBytes(path, file);
   return path;
+}
+
+bool RunShell(const std::string& command, int timeoutMs) {
+  // Wine gives no exit code of a Unix process: the shell writes its status to a file instead.
+  const std::string status = "shell-status-" + std::to_string(GetCurrentProcessId()) + ".txt";
+  DeleteFileA((WorkDir() + "\\" + status).c_str());
+  const std::string script = "(" + command + "); echo $? >'" + YSL_E2E_WORK + "/" + status + "'";
+  // The script goes to the shell as one argument, split by the Windows rules: a quote inside it is written
+  // \" (Unix commands need no backslash here, and a backslash before a quote would change its meaning).
+  // Wine starts an ELF file itself, not through a symbolic link: /bin/sh is one, /usr/bin/dash is not.
+  std::string line = "Z:\\usr\\bin\\dash -c \"";
+  for (char c : script) {
+    if (c == '"') line += '\\';
+    line += c;
+  }
+  line += '"';
+  RunUnix(line, timeoutMs);
+  // Nor does it always wait for one: the status file tells when the shell is done.
+  std::string written;
+  Eventually([&] { return !(written = ReadFileText(WorkDir() + "\\" + status)).empty(); }, timeoutMs);
+  return written == "0\n";
 }
 
 bool XKey(const std::string& keys) { return RunUnix("Z:\\usr\\bin\\xdotool key --delay 30 " + keys); }

@@ -84,6 +84,7 @@ class App {
 struct MessageBoxInfo {
   std::string caption;
   std::string text;
+  std::wstring wideText;  // the text as the box shows it, also characters GBK cannot hold
   bool hasIcon = false;
   std::vector<std::string> buttons;  // captions, in id order
   bool taskModal = false;            // the program's top-level windows were disabled while it was shown
@@ -96,6 +97,12 @@ MessageBoxInfo AnswerMessageBox(const App& app, int timeoutMs = 8000);
 std::string ClassOf(HWND h);
 std::string TextOf(HWND h);
 void SetTextOf(HWND h, const std::string& text);
+std::wstring WideTextOf(HWND h);
+void SetWideTextOf(HWND h, const std::wstring& text);
+// Puts the text on the clipboard, as a user's copy in another program would.
+bool PutOnClipboard(const std::wstring& text);
+// Runs a Unix command line through the shell (dash) and waits for it; true when it exits with 0.
+bool RunShell(const std::string& command, int timeoutMs = 30000);
 void PostClick(HWND button);
 void PressDialogButton(HWND dialog, int id);
 // Rectangle of a window relative to its parent's client area (for a top-level window: the screen).

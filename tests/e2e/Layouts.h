@@ -98,7 +98,7 @@ inline const Row kAddRows[] = {
     {"编辑框4", K::Edit, "", 88, 112, 80, 40, "", 0, 0, kBold16},
     {"编辑框3", K::Edit, "", 88, 64, 80, 40, "", 0, 100, kBold16},
     {"编辑框2", K::Edit, "分组框1", 88, 16, 136, 40, "", 0, 0, kBold16},
-    {"编辑框1", K::Edit, "分组框4", 24, 464, 512, 96, "", kMultiline | kWantReturn | kPlainBorder, 0, kSong16},
+    {"编辑框1", K::Edit, "分组框4", 24, 464, 512, 96, "", kMultiline | kWantReturn | kPlainBorder, 15000, kSong16},
     {"分组框4", K::Group, "分组框1", 16, 448, 528, 120, "其他", 0, 0, kGui},
     {"按钮1", K::Button, "分组框3", 576, 480, 120, 64, "添加联系人", 0, 0, kGui},
     {"分组框3", K::Group, "分组框1", 568, 456, 280, 104, "", 0, 0, kGui},

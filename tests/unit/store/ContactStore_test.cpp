@@ -215,6 +215,56 @@ TEST_F(ContactStore, HardValuesRoundTrip) {
   }
 }
 
+// The system's profile writer drops, wraps or cuts long values and reports success all the same (Wine drops
+// a value of 32,767 UTF-16 units or more and crashes at about 800 KB): the store holds every value up to
+// kMaxFieldBytes whole, reads each write back, and refuses longer values before the writer sees them.
+TEST_F(ContactStore, ValuesUpToTheMaximumAreHeldWhole) {
+  std::string lines;
+  while (lines.size() + 14 <= store::kMaxFieldBytes) lines += "第二行的内容\r\n";
+  lines.resize(store::kMaxFieldBytes, 'x');
+  const std::pair<const char*, std::string> values[] = {
+      {"30000 ASCII bytes", std::string(store::kMaxFieldBytes, 'a')},
+      {"15000 double-byte characters", [] {
+         std::string t;
+         while (t.size() < store::kMaxFieldBytes) t += "长";
+         return t;
+       }()},
+      {"30000 bytes of short lines", lines},
+  };
+  for (const auto& [what, value] : values) {
+    ASSERT_EQ(value.size(), store::kMaxFieldBytes) << what;
+    EXPECT_TRUE(store::FitsInRecord(value)) << what;
+    ASSERT_TRUE(store::WriteContactField("长", kContactFields[0], "长")) << what;
+    ASSERT_TRUE(store::WriteContactField("长", kContactFields[9], value)) << what;
+    EXPECT_TRUE(store::ReadContactField("长", kContactFields[9]) == value) << what;
+    EXPECT_EQ(store::ReadContactField("长", kContactFields[0]), "长") << what;
+  }
+}
+
+TEST_F(ContactStore, LongerValuesAreRefusedBeforeAnythingIsWritten) {
+  std::string lines60k;  // what a paste of a few pages of text gives: 5,600 of these bytes came back before
+  while (lines60k.size() < 60008) lines60k += "第一行的内容\r\n";
+  std::string huge;
+  while (huge.size() < 825000) huge += std::string(78, 'z') + "\r\n";
+  const std::pair<const char*, std::string> values[] = {
+      {"one byte over", std::string(store::kMaxFieldBytes + 1, 'a')},
+      {"60 KB of lines", lines60k},
+      {"825 KB, where the writer crashes", huge},
+      {"30000 control bytes, whose stored form is four times as long", std::string(store::kMaxFieldBytes, '\t')},
+  };
+  ASSERT_TRUE(store::WriteContactField("长", kContactFields[9], "旧"));
+  const std::string before = FileText(RecordFile("长"));
+  for (const auto& [what, value] : values) {
+    EXPECT_FALSE(store::FitsInRecord(value)) << what;
+    unsigned long error = 0;
+    EXPECT_FALSE(store::WriteContactField("长", kContactFields[9], value, &error)) << what;
+    EXPECT_EQ(error, static_cast<unsigned long>(ERROR_INVALID_DATA)) << what;
+    EXPECT_EQ(FileText(RecordFile("长")), before) << what;
+    EXPECT_FALSE(store::WriteContactField("新", kContactFields[9], value)) << what;
+    EXPECT_FALSE(Exists(RecordFile("新"))) << what;
+  }
+}
+
 TEST_F(ContactStore, PlainValuesAreStoredByteForByte) {
   const std::pair<const char*, const char*> values[] = {
       {"equals and semicolon", "a=b;c"},

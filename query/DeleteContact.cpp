@@ -1,0 +1,42 @@
+// Deleting the contact shown in the query window.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/MessageBox.h"
+#include "query/QueryWindow.h"
+#include "store/ContactStore.h"
+
+namespace query {
+
+namespace {
+const char kDeleted[] = "以成功删除此联系人信息！";
+const char kNothingShown[] = "删除失败！\r\n现在没有显示任何联系人，\r\n请先查询要删除的联系人，谢谢！";
+const char kNothingDeleted[] = "删除失败！\r\n此联系人的文件不存在或无法删除，\r\n没有删除任何信息，谢谢！";
+const char kPartlyDeleted[] = "删除不完整！\r\n此联系人的部分文件正被使用或无法删除，谢谢！";
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+}  // namespace
+
+void DeleteContact(platform::Window& window) {
+  const std::string name = window.Text(kEdit2);
+  if (name.empty()) {
+    // Nothing shown: deleting would only remove stray files named ".ini" and ".jpg".
+    platform::ShowCommandMessage(kNothingShown);
+    return;
+  }
+  const bool usable = store::IsUsableName(name);
+  const bool hadRecord = usable && Exists(store::ContactRecordPath(name));
+  const bool hadPhoto = usable && Exists(store::ContactPhotoPath(name));
+  const store::Deletion done = store::DeleteContactRecord(name);
+  // The display stays as it was: the deleted contact can still be exported.
+  if (!done.record && !done.photo) {
+    platform::ShowCommandMessage(kNothingDeleted);
+  } else if ((hadRecord && !done.record) || (hadPhoto && !done.photo)) {
+    platform::ShowCommandMessage(kPartlyDeleted);
+  } else {
+    platform::ShowCommandMessage(kDeleted);
+  }
+}
+
+}  // namespace query
