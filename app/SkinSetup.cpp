@@ -4,12 +4,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "app/RuntimeErrorStop.h"
+#include "platform/Files.h"
 #include "platform/Handle.h"
 #include "platform/Library.h"
 #include "platform/RunDirectory.h"
@@ -64,30 +66,49 @@ void CheckStack(int stackDelta) {
 
 uint32_t Arg(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
-}  // namespace
-
-// The steps of SkinSetup, each usable alone.
-void EnsureSkinLibraryFile();
-void AttachEmbeddedSkin(int number);
-void ApplySkinAero();
-
-void EnsureSkinLibraryFile() {
-  {
-    WIN32_FIND_DATAA found;
-    platform::UniqueFind search(FindFirstFileA(SkinLibraryPath().c_str(), &found));
-    if (search) return;  // a file of any kind, or a folder: left as it is
-  }
-  const std::span<const unsigned char> image = SkinLibraryImage();
+// Writes the image as a new file; a write that fails or comes out short leaves nothing behind, so that a
+// later start, with room again, writes the library anew.
+bool WriteLibraryImage(const std::string& path, std::span<const unsigned char> image) {
+  bool whole = false;
   {
     platform::UniqueFile file(
-        CreateFileA(SkinLibraryPath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file) {
-      DWORD written = 0;
-      WriteFile(file.Get(), image.data(), static_cast<DWORD>(image.size()), &written, nullptr);
-    }
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    DWORD written = 0;
+    whole = WriteFile(file.Get(), image.data(), static_cast<DWORD>(image.size()), &written, nullptr) &&
+            written == image.size();
+    whole = CloseHandle(file.Release()) && whole;
   }
-  SetFileAttributesA(SkinLibraryPath().c_str(), FILE_ATTRIBUTE_HIDDEN);
+  if (!whole) DeleteFileA(path.c_str());
+  return whole;
 }
+
+// A file shorter than the image that holds its first bytes is a write of ours cut short (a crash or a
+// power loss in an earlier run): the library was never whole there.
+bool IsUnfinishedLibrary(const std::string& path, const WIN32_FIND_DATAA& found,
+                         std::span<const unsigned char> image) {
+  if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+  if (found.nFileSizeHigh != 0 || found.nFileSizeLow >= image.size()) return false;  // no read for the usual case
+  const platform::FileRead read = platform::ReadFileBytesLimited(path, image.size() - 1);
+  return read.status == platform::ReadStatus::Ok &&
+         std::equal(read.bytes.begin(), read.bytes.end(), image.begin());
+}
+
+}  // namespace
+
+void EnsureLibraryFile(const std::string& path, std::span<const unsigned char> image) {
+  {
+    WIN32_FIND_DATAA found;
+    platform::UniqueFind search(FindFirstFileA(path.c_str(), &found));
+    // A file of any kind, or a folder, is left as it is, unless it is our own unfinished write.
+    if (search && !IsUnfinishedLibrary(path, found, image)) return;
+    // A hidden file cannot be created anew over (CREATE_ALWAYS refuses it): unhide it first.
+    if (search) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  if (WriteLibraryImage(path, image)) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+}
+
+void EnsureSkinLibraryFile() { EnsureLibraryFile(SkinLibraryPath(), SkinLibraryImage()); }
 
 void AttachEmbeddedSkin(int number) {
   EnsureSkinLibraryFile();
@@ -106,7 +127,6 @@ void AttachEmbeddedSkin(int number) {
   int stackDelta = 0;
   ysl_call_checked(attachRes, args, 6, &stackDelta);
   CheckStack(stackDelta);
-  std::vector<unsigned char>().swap(copy);
 }
 
 void ApplySkinAero() {

@@ -8,12 +8,24 @@
 #include "platform/Window.h"
 #include "query/QueryWindow.h"
 
+namespace {
+
+// The query window with the program's one bound window event: its created event runs the skin step.
+platform::WindowDef StartupWindow() {
+  platform::WindowDef def = query::kQueryWindow;
+  def.onCreated = app::SkinSetup;
+  return def;
+}
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   platform::InitRunDirectory();
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
 
-  if (!platform::LoadWindow(query::kQueryWindow, nullptr, false)) {
+  static const platform::WindowDef startup = StartupWindow();
+  if (!platform::LoadWindow(startup, nullptr, false)) {
     app::RuntimeErrorStop("载入启动窗口失败", 0);
   }
   const int code = platform::RunMainLoop();

@@ -214,6 +214,72 @@ TEST(SkinSetup, FirstStartWritesTheLibraryHiddenAndEqualToTheCarriedImage) {
   EXPECT_EQ(again.WaitExit(), 0);
 }
 
+// A library file shorter than the carried image and equal to its beginning: what a crash, a power loss or a
+// full disk leaves of the first start's write.
+TEST(SkinSetup, AnUnfinishedWriteOfTheLibraryIsWrittenAnew) {
+  Install install;
+  const std::string library = install.Path(kLibraryFile);
+  const Bytes carried = Read(ProductLibrary());
+  ASSERT_GT(carried.size(), 49152u);
+  ASSERT_TRUE(WriteFileBytes(library, Bytes(carried.begin(), carried.begin() + 49152)));
+  ASSERT_TRUE(SetFileAttributesA(library.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  App app(install);
+  HWND query = app.WaitWindow(kQueryCaption);
+  ASSERT_NE(query, nullptr);
+  EXPECT_TRUE(Read(library) == carried);
+  EXPECT_EQ(StoredAttributes(install, kLibraryFile), "0x2") << "hidden alone";
+  CloseAndWait(query);
+  EXPECT_EQ(app.WaitExit(), 0);
+}
+
+// The installation on a small tmpfs of its own, so that the disk can be filled and emptied again.
+class SmallDisk {
+ public:
+  SmallDisk() : unixDir_(std::string(YSL_E2E_WORK) + "/" + CurrentTestName() + "-disk") {
+    RunShell("umount '" + unixDir_ + "' 2>/dev/null; mkdir -p '" + unixDir_ + "'");
+    mounted_ = RunShell("mount -t tmpfs -o size=4m tmpfs '" + unixDir_ + "'");
+  }
+  ~SmallDisk() {
+    if (mounted_) RunShell("umount -l '" + unixDir_ + "'");
+  }
+  bool Mounted() const { return mounted_; }
+  std::string Folder() const { return CurrentTestName() + "-disk\\inst"; }  // for Install, under the work folder
+  // Fills the disk up to `room` kilobytes.
+  bool LeaveRoom(int room) {
+    return RunShell("rm -f '" + unixDir_ + "/filler'; avail=$(df -k --output=avail '" + unixDir_ +
+                    "' | tail -1); dd if=/dev/zero of='" + unixDir_ + "/filler' bs=1k count=$((avail - " +
+                    std::to_string(room) + ")) 2>/dev/null");
+  }
+  bool FreeRoom() { return RunShell("rm -f '" + unixDir_ + "/filler'"); }
+
+ private:
+  std::string unixDir_;
+  bool mounted_ = false;
+};
+
+TEST(SkinSetup, AFullDiskLeavesNoLibraryBehindAndTheNextStartWritesIt) {
+  SmallDisk disk;
+  if (!disk.Mounted()) GTEST_SKIP() << "this machine does not let the test mount a tmpfs (root is needed)";
+  Install install(disk.Folder());
+  const std::string library = install.Path(kLibraryFile);
+  DeleteFileA(library.c_str());
+  const Bytes carried = Read(ProductLibrary());
+  ASSERT_TRUE(disk.LeaveRoom(48));  // half the library fits
+
+  const Stop s = RunToStop(install);
+  EXPECT_EQ(s.box.text, kNoAttachResText);
+  EXPECT_EQ(s.exitCode, -1);
+  EXPECT_FALSE(FileExists(library)) << "the cut write was deleted";
+
+  ASSERT_TRUE(disk.FreeRoom());
+  App app(install);
+  HWND query = app.WaitWindow(kQueryCaption);
+  ASSERT_NE(query, nullptr) << "the next start, with room again, works";
+  EXPECT_TRUE(Read(library) == carried);
+  CloseAndWait(query);
+  EXPECT_EQ(app.WaitExit(), 0);
+}
+
 TEST(SkinSetup, PresentLibraryIsUsedUntouchedCalledWhileHiddenAndNeverByTheAddWindow) {
   Install install;
   const std::string library = install.Path(kLibraryFile);

@@ -8,13 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Files.h"
 #include "platform/RunDirectory.h"
-
-namespace app {
-void AttachEmbeddedSkin(int number);
-void ApplySkinAero();
-void EnsureSkinLibraryFile();
-}  // namespace app
 
 namespace {
 
@@ -96,6 +91,71 @@ TEST_F(SkinSetupCalls, PresentLibraryIsNeverRewritten) {
   app::ApplySkinAero();
   EXPECT_EQ(ReadBytes(library_), before);
   EXPECT_EQ(GetFileAttributesA(library_.c_str()), attributes);
+}
+
+// The library file's rule on its own: a write cut short by a full disk, a crash or a power loss is ours
+// to finish; anything else present stays as it is.
+class SkinLibraryFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    path_ = platform::RunDirectory() + "\\lib-" + info->name() + "-" + std::to_string(GetCurrentProcessId()) +
+            ".dll";
+    for (int i = 0; i < 5000; ++i) image_.push_back(static_cast<unsigned char>(i * 7 + i / 256));
+  }
+  void TearDown() override {
+    SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path_.c_str());
+    RemoveDirectoryA(path_.c_str());
+  }
+  void Put(const std::vector<unsigned char>& bytes, DWORD attributes) {
+    ASSERT_TRUE(platform::WriteFileBytes(path_, bytes));
+    ASSERT_TRUE(SetFileAttributesA(path_.c_str(), attributes));
+  }
+  std::vector<unsigned char> Prefix(size_t n) const { return {image_.begin(), image_.begin() + n}; }
+  // Wine always reports the archive bit of a regular file; the hidden bit is what matters here.
+  bool Hidden() const { return (GetFileAttributesA(path_.c_str()) & FILE_ATTRIBUTE_HIDDEN) != 0; }
+
+  std::string path_;
+  std::vector<unsigned char> image_;
+};
+
+TEST_F(SkinLibraryFile, AWriteCutShortIsWrittenAnew) {
+  for (size_t n : {size_t{0}, size_t{1}, size_t{4096}, size_t{4999}}) {
+    Put(Prefix(n), FILE_ATTRIBUTE_HIDDEN);  // as the earlier run left it
+    app::EnsureLibraryFile(path_, image_);
+    EXPECT_EQ(platform::ReadFileBytes(path_), image_) << n;
+    EXPECT_TRUE(Hidden()) << n;
+  }
+}
+
+TEST_F(SkinLibraryFile, AnyOtherFileStaysAsItIs) {
+  std::vector<unsigned char> changed = Prefix(4096);
+  changed[100] ^= 1;
+  std::vector<unsigned char> longer = image_;
+  longer.push_back(0);
+  const std::pair<const char*, std::vector<unsigned char>> files[] = {
+      {"the whole image", image_},
+      {"a shorter file that differs", changed},
+      {"longer than the image", longer},
+      {"same length, other bytes", std::vector<unsigned char>(image_.size(), 0x5A)},
+  };
+  for (const auto& [what, bytes] : files) {
+    Put(bytes, FILE_ATTRIBUTE_NORMAL);
+    app::EnsureLibraryFile(path_, image_);
+    EXPECT_EQ(platform::ReadFileBytes(path_), bytes) << what;
+    EXPECT_FALSE(Hidden()) << what;
+  }
+}
+
+TEST_F(SkinLibraryFile, MissingFileIsWrittenAndHiddenAFolderIsLeft) {
+  app::EnsureLibraryFile(path_, image_);
+  EXPECT_EQ(platform::ReadFileBytes(path_), image_);
+  EXPECT_TRUE(Hidden());
+  TearDown();
+  ASSERT_TRUE(CreateDirectoryA(path_.c_str(), nullptr));
+  app::EnsureLibraryFile(path_, image_);
+  EXPECT_TRUE(GetFileAttributesA(path_.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace
