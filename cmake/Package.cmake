@@ -1,7 +1,4 @@
 # The installation a Windows user unpacks and runs: the program with its two data folders beside it.
-if(NOT TARGET yanshulu)
-  return()
-endif()
 install(TARGETS yanshulu RUNTIME DESTINATION .)
 install(DIRECTORY DESTINATION "data/联系人资料")
 install(DIRECTORY DESTINATION "data/联系人相片")

@@ -2,11 +2,9 @@
 # Usage: . scripts/wine-env.sh BUILD_DIR
 ysl_build=$(cd "$1" && pwd)
 export WINEPREFIX="$ysl_build/wineprefix"
-export WINEARCH=win32
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-# Wine takes the ANSI code page from the locale: zh_CN gives 936 (GBK).
-export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+while IFS= read -r ysl_line; do
+  case "$ysl_line" in [A-Z]*=*) export "$ysl_line" ;; esac
+done <"$(dirname "${BASH_SOURCE[0]}")/wine.env"
 
 ysl_make_prefix() {
   local here; here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
