@@ -12,8 +12,13 @@ class ByteReader {
  public:
   ByteReader(const unsigned char* data, size_t size) : data_(data), size_(size) {}
 
-  size_t Size() const { return size_; }
-  size_t Pos() const { return pos_; }
+  // Little-endian values at `p`, for bytes already known to be there (a header read whole, a checked row).
+  static uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+  static uint32_t Le32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+  }
+
   size_t Remaining() const { return ok_ ? size_ - pos_ : 0; }
   bool Ok() const { return ok_; }
   const unsigned char* Here() const { return data_ + pos_; }
@@ -40,24 +45,16 @@ class ByteReader {
   }
   uint16_t U16le() {
     if (Remaining() < 2) { Fail(); return 0; }
-    uint16_t v = static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
-    pos_ += 2;
-    return v;
-  }
-  uint16_t U16be() {
-    if (Remaining() < 2) { Fail(); return 0; }
-    uint16_t v = static_cast<uint16_t>((data_[pos_] << 8) | data_[pos_ + 1]);
+    const uint16_t v = Le16(data_ + pos_);
     pos_ += 2;
     return v;
   }
   uint32_t U32le() {
     if (Remaining() < 4) { Fail(); return 0; }
-    uint32_t v = static_cast<uint32_t>(data_[pos_]) | (static_cast<uint32_t>(data_[pos_ + 1]) << 8) |
-                 (static_cast<uint32_t>(data_[pos_ + 2]) << 16) | (static_cast<uint32_t>(data_[pos_ + 3]) << 24);
+    const uint32_t v = Le32(data_ + pos_);
     pos_ += 4;
     return v;
   }
-  int32_t S32le() { return static_cast<int32_t>(U32le()); }
 
  private:
   bool Fail() {

@@ -4,15 +4,11 @@
 #include <algorithm>
 
 #include "picture/ByteReader.h"
+#include "picture/Limits.h"
 
 namespace picture::dib {
 namespace {
 
-uint16_t Le16(const Byte* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const Byte* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // A mask must be one run of set bits; an empty mask is a channel that is always 0.
 bool MakeChannel(uint32_t mask, Channel& ch) {
@@ -74,14 +70,14 @@ class Writer {
         break;
       }
       case 16:
-        for (int x = 0; x < n; ++x) dst[x] = FromBits(Le16(p + 2 * x));
+        for (int x = 0; x < n; ++x) dst[x] = FromBits(ByteReader::Le16(p + 2 * x));
         break;
       case 24:
         for (int x = 0; x < n; ++x) dst[x] = Pixel{p[3 * x + 2], p[3 * x + 1], p[3 * x], 255};
         break;
       case 32:
         if (info_.compression == kBitFields || info_.compression == kAlphaBitFields) {
-          for (int x = 0; x < n; ++x) dst[x] = FromBits(Le32(p + 4 * x));
+          for (int x = 0; x < n; ++x) dst[x] = FromBits(ByteReader::Le32(p + 4 * x));
         } else {
           for (int x = 0; x < n; ++x) {
             const Byte* q = p + 4 * x;
@@ -213,17 +209,17 @@ Error ReadInfo(const Byte* data, size_t size, size_t at, size_t offBits, Source 
   unsigned planes, bpp;
   uint32_t compression = kRgb, colorsUsed = 0;
   if (core) {
-    width = Le16(h + 4);
-    height = Le16(h + 6);
-    planes = Le16(h + 8);
-    bpp = Le16(h + 10);
+    width = ByteReader::Le16(h + 4);
+    height = ByteReader::Le16(h + 6);
+    planes = ByteReader::Le16(h + 8);
+    bpp = ByteReader::Le16(h + 10);
   } else {
-    width = static_cast<int32_t>(Le32(h + 4));
-    height = static_cast<int32_t>(Le32(h + 8));
-    planes = Le16(h + 12);
-    bpp = Le16(h + 14);
-    compression = Le32(h + 16);
-    colorsUsed = Le32(h + 32);
+    width = static_cast<int32_t>(ByteReader::Le32(h + 4));
+    height = static_cast<int32_t>(ByteReader::Le32(h + 8));
+    planes = ByteReader::Le16(h + 12);
+    bpp = ByteReader::Le16(h + 14);
+    compression = ByteReader::Le32(h + 16);
+    colorsUsed = ByteReader::Le32(h + 32);
   }
   info.headerSize = headerSize;
   if (planes != 1) return Error::BadHeader;
@@ -234,7 +230,7 @@ Error ReadInfo(const Byte* data, size_t size, size_t at, size_t offBits, Source 
     height /= 2;  // colour rows, then as many rows of AND mask
     if (height == 0) return Error::BadHeader;
   }
-  if (width > kMaxSide || height > kMaxSide) return Error::TooLarge;
+  if (width > kMaxDibSide || height > kMaxDibSide) return Error::TooLarge;
   info.width = static_cast<int>(width);
   info.height = static_cast<int>(height);
 
@@ -271,8 +267,8 @@ Error ReadInfo(const Byte* data, size_t size, size_t at, size_t offBits, Source 
   if (compression == kBitFields || compression == kAlphaBitFields) {
     uint32_t masks[4] = {};
     if (headerSize >= 52) {
-      for (int i = 0; i < 3; ++i) masks[i] = Le32(h + 40 + 4 * i);
-      if (headerSize >= 56) masks[3] = Le32(h + 52);
+      for (int i = 0; i < 3; ++i) masks[i] = ByteReader::Le32(h + 40 + 4 * i);
+      if (headerSize >= 56) masks[3] = ByteReader::Le32(h + 52);
     } else {
       // BITMAPINFOHEADER: the masks follow the header.
       const int n = compression == kAlphaBitFields ? 4 : 3;
@@ -337,10 +333,10 @@ Result DecodePixels(const Byte* data, size_t size, const Info& info, const Limit
   out.width = info.width;
   out.height = info.height;
   if (info.pixelOffset >= size) return {Error::Truncated, false};
-  const int shownWidth = std::max(0, std::min(info.width, limits.maxWidth));
-  const int shownHeight = std::max(0, std::min(info.height, limits.maxHeight));
+  const int shownWidth = ShownSpan(info.width, limits.maxWidth);
+  const int shownHeight = ShownSpan(info.height, limits.maxHeight);
   size_t count = 0;
-  if (!CheckedMul(static_cast<size_t>(shownWidth), static_cast<size_t>(shownHeight), count, size_t{1} << 26))
+  if (!CheckedMul(static_cast<size_t>(shownWidth), static_cast<size_t>(shownHeight), count, kMaxDibShownPixels))
     return {Error::TooLarge, false};
   out.shownWidth = shownWidth;
   out.shownHeight = shownHeight;

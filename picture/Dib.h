@@ -8,9 +8,6 @@
 
 namespace picture::dib {
 
-// Larger sides are refused outright, whatever the box would show of them.
-constexpr int kMaxSide = 100000;
-
 // Where the bitmap sits decides a few rules.
 enum class Source {
   File,  // a .bmp: the 4th byte of 32-bit BI_RGB is unused, RLE allowed

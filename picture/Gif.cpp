@@ -4,13 +4,12 @@
 #include <cstdint>
 
 #include "picture/ByteReader.h"
+#include "picture/Limits.h"
 #include "picture/Picture.h"
 
 namespace picture {
 namespace {
 
-// More pixels than this on the logical screen is no picture anyone means to show.
-constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
 constexpr int kMaxCodes = 4096;  // LZW codes are at most 12 bits wide
 
 struct Rgb {
@@ -228,11 +227,6 @@ LzwEnd DecodeLzw(SubBlockStream& in, int minCodeSize, PixelSink& sink) {
     firstOfPrevious = first;
   }
   return LzwEnd::Done;
-}
-
-int ShownSpan(int natural, int limit) {
-  if (limit <= 0) return 0;
-  return natural < limit ? natural : limit;
 }
 
 // The shown region, all transparent until pixels are decoded into it.

@@ -10,12 +10,12 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "picture/Limits.h"
 #include "picture/Picture.h"
 
 namespace picture {
 namespace {
 
-constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
 // Progressive and multi-scan files keep the coefficients of the whole picture; beyond this libjpeg
 // stops with an error rather than eat the process's memory.
 constexpr long kMaxJpegMemory = 256L * 1024 * 1024;
@@ -74,11 +74,6 @@ void OnMessage(j_common_ptr info, int level) {
 }
 
 void OnOutput(j_common_ptr) {}
-
-int ShownSpan(int natural, int limit) {
-  if (limit <= 0) return 0;
-  return natural < limit ? natural : limit;
-}
 
 Error ErrorFromCode(int code, bool dataEnded, bool pastHeader) {
   switch (code) {

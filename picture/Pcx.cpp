@@ -5,23 +5,18 @@
 #include <vector>
 
 #include "picture/ByteReader.h"
+#include "picture/Limits.h"
 #include "picture/Picture.h"
 
 namespace picture {
 namespace {
 
-constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
 constexpr size_t kHeaderSize = 128;
 constexpr size_t kVgaPaletteSize = 769;  // the byte 0x0C, then 256 RGB triples
 
 struct Rgb {
   uint8_t r = 0, g = 0, b = 0;
 };
-
-int ShownSpan(int natural, int limit) {
-  if (limit <= 0) return 0;
-  return natural < limit ? natural : limit;
-}
 
 // The image data as one stream of bytes: runs are a count byte 0xC0 | n followed by the value, and
 // may run on from one plane or line into the next, as many writers let them.
