@@ -27,11 +27,8 @@ inline bool CorpusPresent() {
   return ReadFile(CorpusDir() + "/README.txt", b);
 }
 
-// tests/data/picture, found from this header's own path.
-inline std::string DataDir() {
-  std::string here = __FILE__;
-  return here.substr(0, here.find_last_of("/\\")) + "/../../data/picture";
-}
+// tests/data/picture: reference tables, raw references, crashers.
+inline std::string DataDir() { return YSL_PICTURE_DATA_DIR; }
 
 inline uint64_t Fnv1a64(const unsigned char* p, size_t n) {
   uint64_t h = 0xCBF29CE484222325ull;
