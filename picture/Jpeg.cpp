@@ -1,8 +1,10 @@
 // JPEG through libjpeg-turbo: baseline, progressive, arithmetic, grey, RGB, YCbCr, CMYK and YCCK.
 // Only the box's top-left corner is decoded: the output is cropped to the shown columns
 // (jpeg_crop_scanline), only the shown rows are read, and the decoder is then dropped.
-// libjpeg reports errors by calling error_exit, which longjmps back to the frame below; nothing
-// with a destructor lives in that frame, so the jump skips no C++ clean-up.
+// libjpeg reports errors by calling error_exit, which longjmps back to the frame that called setjmp
+// (DecodeWithLibjpeg). Neither that frame nor libjpeg's hold anything with a destructor, so the jump
+// skips no C++ clean-up. The decompressor is owned one frame further up (Decoder), where no jump
+// lands: its destructor releases libjpeg's memory on every way out, an exception included.
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>  // jpeglib.h needs FILE
@@ -105,13 +107,28 @@ void ClearRowsFrom(Image& out, int row) {
   for (size_t i = static_cast<size_t>(row) * out.shownWidth; i < out.pixels.size(); ++i) out.pixels[i] = Pixel{};
 }
 
-enum class Stage { Header, Start, Rows };
-
-// Everything in this frame is plain data: see the note at the top of the file.
-Error DecodeWithLibjpeg(const Byte* data, size_t size, const Limits& limits, Image& out) {
-  jpeg_decompress_struct info = {};  // zeroed, so that destroying it is safe even before create
+// The decompressor and the managers it points to, destroyed at the end of the scope whatever ends it:
+// a return, an error libjpeg reported, or std::bad_alloc from the pixel buffer. The struct starts
+// zeroed, so destroying it is safe even when jpeg_create_decompress never ran.
+struct Decoder {
+  jpeg_decompress_struct info = {};
   ErrorManager errors;
   ProgressWatch watch = {};
+
+  Decoder() = default;
+  ~Decoder() { jpeg_destroy_decompress(&info); }
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+};
+
+enum class Stage { Header, Start, Rows };
+
+// Everything in this frame is plain data: see the note at the top of the file. What libjpeg changes
+// between setjmp and longjmp lives in the caller's Decoder, not in this frame.
+Error DecodeWithLibjpeg(Decoder& decoder, const Byte* data, size_t size, const Limits& limits, Image& out) {
+  jpeg_decompress_struct& info = decoder.info;
+  ErrorManager& errors = decoder.errors;
+  ProgressWatch& watch = decoder.watch;
   volatile Stage stage = Stage::Header;
   volatile int rowsDone = 0;
 
@@ -122,7 +139,6 @@ Error DecodeWithLibjpeg(const Byte* data, size_t size, const Limits& limits, Ima
 
   if (setjmp(errors.jump)) {
     const int code = errors.pub.msg_code;
-    jpeg_destroy_decompress(&info);
     int goodRows = rowsDone;
     if (errors.endedWhileReadingRows && static_cast<int>(errors.endedAtRow) < goodRows)
       goodRows = static_cast<int>(errors.endedAtRow);
@@ -144,18 +160,12 @@ Error DecodeWithLibjpeg(const Byte* data, size_t size, const Limits& limits, Ima
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
 
-  if (static_cast<uint64_t>(info.image_width) * info.image_height > kMaxPixels) {
-    jpeg_destroy_decompress(&info);
-    return Error::TooLarge;
-  }
+  if (static_cast<uint64_t>(info.image_width) * info.image_height > kMaxPixels) return Error::TooLarge;
   out.width = static_cast<int>(info.image_width);
   out.height = static_cast<int>(info.image_height);
   const int shownWidth = ShownSpan(out.width, limits.maxWidth);
   const int shownHeight = ShownSpan(out.height, limits.maxHeight);
-  if (shownWidth == 0 || shownHeight == 0) {
-    jpeg_destroy_decompress(&info);
-    return Error::Ok;
-  }
+  if (shownWidth == 0 || shownHeight == 0) return Error::Ok;
 
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   const bool inverted = info.saw_Adobe_marker;
@@ -172,9 +182,10 @@ Error DecodeWithLibjpeg(const Byte* data, size_t size, const Limits& limits, Ima
 
   JSAMPARRAY rowBuffer = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
                                                     info.output_width * info.output_components, 1);
+  // Sized before the shown span is set: should the allocation throw, the image shows nothing.
+  out.pixels.assign(static_cast<size_t>(shownWidth) * shownHeight, Pixel{});
   out.shownWidth = shownWidth;
   out.shownHeight = shownHeight;
-  out.pixels.assign(static_cast<size_t>(shownWidth) * shownHeight, Pixel{});
 
   stage = Stage::Rows;
   errors.readingRows = true;
@@ -194,8 +205,8 @@ Error DecodeWithLibjpeg(const Byte* data, size_t size, const Limits& limits, Ima
     }
     rowsDone = static_cast<int>(y) + 1;
   }
-  // The rows below the box are not needed: dropping the decoder here skips their entropy decoding too.
-  jpeg_destroy_decompress(&info);
+  // The rows below the box are not needed: the decoder is dropped without jpeg_finish_decompress,
+  // which skips their entropy decoding too.
 
   if (errors.dataEnded) {
     // Rows libjpeg made up after the data ended are not shown. A file read whole before the first
@@ -216,7 +227,8 @@ Error DecodeJpeg(const Byte* data, size_t size, const Limits& limits, Image& out
   out = Image{};
   if (!data || size == 0) return Error::Empty;
   if (size < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF) return Error::UnknownFormat;
-  return DecodeWithLibjpeg(data, size, limits, out);
+  Decoder decoder;
+  return DecodeWithLibjpeg(decoder, data, size, limits, out);
 }
 
 }  // namespace picture
