@@ -50,11 +50,14 @@ struct ModuleTraits {
   static Type Invalid() { return nullptr; }
   static void Close(Type h) { FreeLibrary(h); }
 };
-struct GdiTraits {
-  using Type = HGDIOBJ;
+// Any GDI object, or one of a kind (HBRUSH, HRGN) where a call wants that kind.
+template <typename T>
+struct GdiObjectTraits {
+  using Type = T;
   static Type Invalid() { return nullptr; }
   static void Close(Type h) { DeleteObject(h); }
 };
+using GdiTraits = GdiObjectTraits<HGDIOBJ>;
 struct IconTraits {
   using Type = HICON;
   static Type Invalid() { return nullptr; }
@@ -70,17 +73,24 @@ using UniqueFile = UniqueHandle<FileTraits>;
 using UniqueFind = UniqueHandle<FindTraits>;
 using UniqueModule = UniqueHandle<ModuleTraits>;
 using UniqueGdi = UniqueHandle<GdiTraits>;
+using UniqueBrush = UniqueHandle<GdiObjectTraits<HBRUSH>>;
+using UniqueRegion = UniqueHandle<GdiObjectTraits<HRGN>>;
 using UniqueIcon = UniqueHandle<IconTraits>;
 using UniqueMemoryDc = UniqueHandle<MemoryDcTraits>;
 
-// A DC from GetDC, released against the window it came from.
+// A DC of a window, released against the window it came from: of its client area (GetDC), or of the
+// whole window, frame and borders included (GetWindowDC).
 class WindowDc {
  public:
-  explicit WindowDc(HWND hwnd) : hwnd_(hwnd), dc_(GetDC(hwnd)) {}
+  enum class Area { Client, Whole };
+
+  explicit WindowDc(HWND hwnd, Area area = Area::Client)
+      : hwnd_(hwnd), dc_(area == Area::Whole ? GetWindowDC(hwnd) : GetDC(hwnd)) {}
   ~WindowDc() { if (dc_) ReleaseDC(hwnd_, dc_); }
   WindowDc(const WindowDc&) = delete;
   WindowDc& operator=(const WindowDc&) = delete;
   HDC Get() const { return dc_; }
+  explicit operator bool() const { return dc_ != nullptr; }
 
  private:
   HWND hwnd_;

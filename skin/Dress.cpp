@@ -7,9 +7,18 @@
 
 #include <algorithm>
 
+#include "platform/Handle.h"
+
 namespace skin {
 
 namespace {
+
+using platform::ScopedSelect;
+using platform::UniqueBrush;
+using platform::UniqueGdi;
+using platform::UniqueMemoryDc;
+using platform::UniqueRegion;
+using platform::WindowDc;
 
 HWND g_hotButton = nullptr;
 
@@ -40,23 +49,9 @@ HFONT WindowFont(HWND hwnd) {
   return f ? f : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-// Scoped GDI helpers local to the painting code.
-struct Pen {
-  HPEN h;
-  Pen(COLORREF c, int width = 1, int style = PS_SOLID) : h(CreatePen(style, width, c)) {}
-  ~Pen() { DeleteObject(h); }
-};
-struct Brush {
-  HBRUSH h;
-  explicit Brush(COLORREF c) : h(CreateSolidBrush(c)) {}
-  ~Brush() { DeleteObject(h); }
-};
-struct Select {
-  HDC dc;
-  HGDIOBJ old;
-  Select(HDC d, HGDIOBJ o) : dc(d), old(SelectObject(d, o)) {}
-  ~Select() { SelectObject(dc, old); }
-};
+// Pens one pixel wide; brushes of one colour.
+UniqueGdi MakePen(COLORREF c, int style = PS_SOLID) { return UniqueGdi(CreatePen(style, 1, c)); }
+UniqueBrush MakeBrush(COLORREF c) { return UniqueBrush(CreateSolidBrush(c)); }
 
 void FillSolid(HDC dc, const RECT& r, COLORREF c) {
   const COLORREF old = SetBkColor(dc, c);
@@ -66,9 +61,9 @@ void FillSolid(HDC dc, const RECT& r, COLORREF c) {
 
 // An outlined rounded rectangle, or a plain one when the radius is 0.
 void Outline(HDC dc, const RECT& r, int radius, COLORREF c) {
-  Pen pen(c);
-  Select sp(dc, pen.h);
-  Select sb(dc, GetStockObject(NULL_BRUSH));
+  const UniqueGdi pen = MakePen(c);
+  const ScopedSelect sp(dc, pen.Get());
+  const ScopedSelect sb(dc, GetStockObject(NULL_BRUSH));
   if (radius > 0)
     RoundRect(dc, r.left, r.top, r.right, r.bottom, radius * 2, radius * 2);
   else
@@ -118,19 +113,20 @@ void DrawBorders(HWND hwnd, Part part) {
   const int expected = (plain ? 1 : 0) + (clientEdge ? 2 : 0) + (staticEdge ? 1 : 0);
   if (thickness != expected) return;  // a border of some other making: leave it as the system drew it
 
-  HDC dc = GetWindowDC(hwnd);
-  if (!dc) return;
+  const WindowDc whole(hwnd, WindowDc::Area::Whole);
+  if (!whole) return;
+  const HDC dc = whole.Get();
   RECT r = {0, 0, wr.right - wr.left, wr.bottom - wr.top};
   auto ring = [&](COLORREF topLeft, COLORREF bottomRight) {
-    Pen tl(topLeft), br(bottomRight);
+    const UniqueGdi tl = MakePen(topLeft), br = MakePen(bottomRight);
     {
-      Select s(dc, tl.h);
+      const ScopedSelect s(dc, tl.Get());
       MoveToEx(dc, r.left, r.bottom - 1, nullptr);
       LineTo(dc, r.left, r.top);
       LineTo(dc, r.right, r.top);
     }
     {
-      Select s(dc, br.h);
+      const ScopedSelect s(dc, br.Get());
       MoveToEx(dc, r.right - 1, r.top + 1, nullptr);
       LineTo(dc, r.right - 1, r.bottom - 1);
       LineTo(dc, r.left, r.bottom - 1);
@@ -150,7 +146,6 @@ void DrawBorders(HWND hwnd, Part part) {
     }
   }
   if (staticEdge) ring(dark, light);
-  ReleaseDC(hwnd, dc);
 }
 
 // ---- Group boxes ----
@@ -171,7 +166,7 @@ void PaintGroupBox(HWND hwnd, HDC dc) {
     RestoreDC(dc, saved);
   }
 
-  Select sf(dc, WindowFont(hwnd));
+  const ScopedSelect sf(dc, WindowFont(hwnd));
   TEXTMETRICW tm = {};
   GetTextMetricsW(dc, &tm);
   const Caption caption(hwnd);
@@ -203,10 +198,10 @@ void PaintGroupBox(HWND hwnd, HDC dc) {
   const int x = rc.left + 8;
   RECT tab = {x - 3, rc.top, std::min<LONG>(x + tr.right + 3, rc.right - 2), rc.top + tm.tmHeight};
   {
-    Brush back(look->Colour(Colour::GroupCaptionBack));
-    Pen edge(dark);
-    Select sb(dc, back.h);
-    Select sp(dc, edge.h);
+    const UniqueBrush back = MakeBrush(look->Colour(Colour::GroupCaptionBack));
+    const UniqueGdi edge = MakePen(dark);
+    const ScopedSelect sb(dc, back.Get());
+    const ScopedSelect sp(dc, edge.Get());
     RoundRect(dc, tab.left, tab.top, tab.right, tab.bottom, 6, 6);
   }
   SetBkMode(dc, TRANSPARENT);
@@ -263,10 +258,10 @@ void DrawButton(HWND hwnd, HDC dc) {
     bottom = look->Colour(Colour::ButtonHotBottom);
   }
 
-  HRGN region = radius > 0 ? CreateRoundRectRgn(face.left, face.top, face.right + 1, face.bottom + 1, radius * 2,
-                                                radius * 2)
-                           : CreateRectRgn(face.left, face.top, face.right, face.bottom);
-  SelectClipRgn(dc, region);
+  const UniqueRegion region(radius > 0 ? CreateRoundRectRgn(face.left, face.top, face.right + 1, face.bottom + 1,
+                                                             radius * 2, radius * 2)
+                                        : CreateRectRgn(face.left, face.top, face.right, face.bottom));
+  SelectClipRgn(dc, region.Get());
   FillVertical(dc, face, top, bottom, s.Get(Metric::FaceStyle));
   if (enabled && !pushed) {
     RECT shine = {face.left + borderWidth, face.top + borderWidth, face.right - borderWidth,
@@ -280,33 +275,30 @@ void DrawButton(HWND hwnd, HDC dc) {
     const int size = s.Get(Metric::GlowSize);
     for (int i = size; i >= 1; --i) {
       const int strength = g.a * (size - i + 1) / (size + 1);
-      HRGN ring = CreateRectRgn(0, 0, 0, 0);
-      HRGN outer = radius > 0 ? CreateRoundRectRgn(face.left + i - 1, face.top + i - 1, face.right - i + 2,
-                                                   face.bottom - i + 2, radius * 2, radius * 2)
-                              : CreateRectRgn(face.left + i - 1, face.top + i - 1, face.right - i + 1,
-                                              face.bottom - i + 1);
-      HRGN inner = radius > 0 ? CreateRoundRectRgn(face.left + i, face.top + i, face.right - i + 1,
-                                                   face.bottom - i + 1, radius * 2, radius * 2)
-                              : CreateRectRgn(face.left + i, face.top + i, face.right - i, face.bottom - i);
-      CombineRgn(ring, outer, inner, RGN_DIFF);
-      Brush b(Mix(Mix(top, bottom, 1, 2), glow, strength, 255));
-      FillRgn(dc, ring, b.h);
-      DeleteObject(ring);
-      DeleteObject(outer);
-      DeleteObject(inner);
+      const UniqueRegion ring(CreateRectRgn(0, 0, 0, 0));
+      const UniqueRegion outer(radius > 0 ? CreateRoundRectRgn(face.left + i - 1, face.top + i - 1, face.right - i + 2,
+                                                               face.bottom - i + 2, radius * 2, radius * 2)
+                                          : CreateRectRgn(face.left + i - 1, face.top + i - 1, face.right - i + 1,
+                                                          face.bottom - i + 1));
+      const UniqueRegion inner(radius > 0 ? CreateRoundRectRgn(face.left + i, face.top + i, face.right - i + 1,
+                                                               face.bottom - i + 1, radius * 2, radius * 2)
+                                          : CreateRectRgn(face.left + i, face.top + i, face.right - i,
+                                                          face.bottom - i));
+      CombineRgn(ring.Get(), outer.Get(), inner.Get(), RGN_DIFF);
+      const UniqueBrush b = MakeBrush(Mix(Mix(top, bottom, 1, 2), glow, strength, 255));
+      FillRgn(dc, ring.Get(), b.Get());
     }
   }
   SelectClipRgn(dc, nullptr);
   {
-    Brush border(look->Colour(Colour::ButtonBorder));
-    FrameRgn(dc, region, border.h, borderWidth, borderWidth);
+    const UniqueBrush border = MakeBrush(look->Colour(Colour::ButtonBorder));
+    FrameRgn(dc, region.Get(), border.Get(), borderWidth, borderWidth);
   }
-  DeleteObject(region);
 
   // Icon and caption side by side, centred together; stacked when the caption does not fit beside.
   HICON icon = reinterpret_cast<HICON>(SendMessageW(hwnd, BM_GETIMAGE, IMAGE_ICON, 0));
   const Caption caption(hwnd);
-  Select sf(dc, WindowFont(hwnd));
+  const ScopedSelect sf(dc, WindowFont(hwnd));
   RECT tr = {0, 0, 0, 0};
   if (!caption.Empty()) DrawTextW(dc, caption.text, caption.length, &tr, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
   const int w = rc.right - rc.left, h = rc.bottom - rc.top;
@@ -343,9 +335,9 @@ void DrawButton(HWND hwnd, HDC dc) {
   if (focused) {
     RECT f = face;
     InflateRect(&f, -(borderWidth + 2), -(borderWidth + 2));
-    Pen dots(look->Colour(Colour::FocusMark), 1, PS_DOT);
-    Select sp(dc, dots.h);
-    Select sb(dc, GetStockObject(NULL_BRUSH));
+    const UniqueGdi dots = MakePen(look->Colour(Colour::FocusMark), PS_DOT);
+    const ScopedSelect sp(dc, dots.Get());
+    const ScopedSelect sb(dc, GetStockObject(NULL_BRUSH));
     SetBkMode(dc, TRANSPARENT);
     Rectangle(dc, f.left, f.top, f.right, f.bottom);
   }
@@ -357,29 +349,21 @@ void PaintButton(HWND hwnd, HDC target) {
   GetClientRect(hwnd, &rc);
   const int w = rc.right - rc.left, h = rc.bottom - rc.top;
   if (w <= 0 || h <= 0) return;
-  HDC mem = CreateCompatibleDC(target);
-  HBITMAP bmp = CreateCompatibleBitmap(target, w, h);
-  if (!mem || !bmp) {
-    if (bmp) DeleteObject(bmp);
-    if (mem) DeleteDC(mem);
+  const UniqueMemoryDc mem(CreateCompatibleDC(target));
+  const UniqueGdi bitmap(CreateCompatibleBitmap(target, w, h));
+  if (!mem || !bitmap) {
     DrawButton(hwnd, target);
     return;
   }
-  {
-    Select sb(mem, bmp);
-    DrawButton(hwnd, mem);
-    BitBlt(target, 0, 0, w, h, mem, 0, 0, SRCCOPY);
-  }
-  DeleteObject(bmp);
-  DeleteDC(mem);
+  const ScopedSelect sb(mem.Get(), bitmap.Get());
+  DrawButton(hwnd, mem.Get());
+  BitBlt(target, 0, 0, w, h, mem.Get(), 0, 0, SRCCOPY);
 }
 
 void PaintButtonNow(HWND hwnd) {
   if (!IsWindowVisible(hwnd)) return;
-  HDC dc = GetDC(hwnd);
-  if (!dc) return;
-  PaintButton(hwnd, dc);
-  ReleaseDC(hwnd, dc);
+  const WindowDc dc(hwnd);
+  if (dc) PaintButton(hwnd, dc.Get());
 }
 
 // Messages after which the system's button procedure may have drawn the button itself.
