@@ -6,7 +6,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${YSL_BUILD:-$root/build}
 bash "$root/scripts/build.sh" "$build"
 win32=$build/win32
-rm -rf "$build/bench-install" && cp -r "$win32/yanshulu" "$build/bench-install"
+rm -rf "$build/bench-install" "$build/bench-first" "$build/bench-stages"
+cp -r "$win32/yanshulu" "$build/bench-install"
+cp -r "$win32/yanshulu" "$build/bench-first"
+mkdir -p "$build/bench-stages"
+cp "$win32"/tests/bench/startup_stage*.exe "$win32/skin/SkinH_EL.dll" "$build/bench-stages/"
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -euo pipefail
   . "$1/scripts/wine-env.sh" "$2"
@@ -15,7 +19,12 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   wineserver -p
   wine cmd /c exit 0 >/dev/null 2>&1
   cd "$2/tests/bench"
-  wine bench_startup.exe "$(winepath -w "$3/yanshulu.exe")" "$(winepath -w "$2/tests/bench/bare_window.exe")"
+  w() { winepath -w "$1"; }
+  stages=$3/../bench-stages
+  wine bench_startup.exe "$(w "$2/tests/bench/bare_window.exe")" \
+    "+resources (manifest)=$(w "$stages/startup_stage1.exe")" "+34 controls=$(w "$stages/startup_stage2.exe")" \
+    "+fonts and icons=$(w "$stages/startup_stage3.exe")" "+skin library=$(w "$stages/startup_stage4.exe")" \
+    "program, warm start=$(w "$3/yanshulu.exe")" "first start (library written)=$(w "$3/../bench-first/yanshulu.exe")"
   for b in bench_*.exe; do
     [ "$b" = bench_startup.exe ] || wine "$b"
   done

@@ -1,9 +1,14 @@
-// Start-up: time from process start to the start-up window shown, against a bare Win32 window program
-// built by the same toolchain, alternating the two in one run. Prints medians and their ratio.
+// Start-up: time from process start to the first visible top-level window, for several programs against a
+// bare Win32 window built by the same toolchain, alternating all of them in one run. Prints medians and their
+// ratios to the bare window.
+//   bench_startup BARE.exe LABEL=PROGRAM.exe ... [-rounds N]
+// A label that begins with "first" makes each run of that program a first start: the skin library file
+// beside it is deleted before the run.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,10 +32,12 @@ BOOL CALLBACK FindVisible(HWND h, LPARAM lp) {
   return TRUE;
 }
 
+std::string FolderOf(const std::string& exe) { return exe.substr(0, exe.find_last_of('\\')); }
+
 // Milliseconds from CreateProcess to a visible top-level window of the new process; -1 on failure.
 double TimeToWindow(const std::string& exe) {
   std::string cmd = "\"" + exe + "\"";
-  const std::string dir = exe.substr(0, exe.find_last_of('\\'));
+  const std::string dir = FolderOf(exe);
   STARTUPINFOA si{sizeof(si)};
   PROCESS_INFORMATION pi{};
   const double start = bench::NowMs();
@@ -54,24 +61,53 @@ double TimeToWindow(const std::string& exe) {
   return ms;
 }
 
+struct Program {
+  std::string label;
+  std::string exe;
+  bool firstStart = false;
+  std::vector<double> ms;
+};
+
+double Run(const Program& p) {
+  if (p.firstStart) {
+    const std::string library = FolderOf(p.exe) + "\\SkinH_EL.dll";
+    SetFileAttributesA(library.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(library.c_str());
+  }
+  return TimeToWindow(p.exe);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: bench_startup PROGRAM.exe BARE.exe [rounds]\n");
+    std::fprintf(stderr, "usage: bench_startup BARE.exe LABEL=PROGRAM.exe ... [-rounds N]\n");
     return 2;
   }
-  const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 21;
-  // One warm-up each: the program's first start writes its skin library.
-  TimeToWindow(argv[1]);
-  TimeToWindow(argv[2]);
-  std::vector<double> program, bare;
-  for (int i = 0; i < rounds; ++i) {
-    program.push_back(TimeToWindow(argv[1]));
-    bare.push_back(TimeToWindow(argv[2]));
+  int rounds = 21;
+  std::vector<Program> programs{{"bare window", argv[1]}};
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-rounds") == 0 && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+      continue;
+    }
+    const char* eq = std::strchr(argv[i], '=');
+    Program p;
+    p.label = eq ? std::string(argv[i], static_cast<size_t>(eq - argv[i])) : std::string(argv[i]);
+    p.exe = eq ? eq + 1 : argv[i];
+    p.firstStart = p.label.rfind("first", 0) == 0;
+    programs.push_back(p);
   }
-  const double p = bench::Median(program), b = bench::Median(bare);
-  std::printf("start-up to window shown, median of %d: program %.1f ms, bare window %.1f ms, ratio %.2f\n", rounds,
-              p, b, b > 0 ? p / b : 0.0);
+  for (const Program& p : programs) Run(p);  // one warm-up each
+  for (int r = 0; r < rounds; ++r) {
+    for (Program& p : programs) p.ms.push_back(Run(p));
+  }
+  const double bare = bench::Median(programs[0].ms);
+  std::printf("start-up to window shown, medians of %d alternating runs\n", rounds);
+  std::printf("| program | median ms | ratio to the bare window |\n|---|---|---|\n");
+  for (const Program& p : programs) {
+    const double m = bench::Median(p.ms);
+    std::printf("| %s | %.1f | %.2f |\n", p.label.c_str(), m, bare > 0 ? m / bare : 0.0);
+  }
   return 0;
 }
