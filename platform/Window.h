@@ -3,15 +3,11 @@
 
 #include <windows.h>
 
-#include <cstddef>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/Bytes.h"
-#include "platform/Handle.h"
 
 namespace platform {
 
@@ -81,18 +77,19 @@ bool LoadWindow(const WindowDef& def, HWND owner, bool modal);
 // Sets the main-loop flag and runs the loop until the quit request; returns its code.
 int RunMainLoop();
 
+// A loaded window as its commands see it: the control operations on the controls of its table, found by name.
 class Window {
  public:
-  ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  HWND Handle() const { return hwnd_; }
-  const WindowDef& Definition() const { return def_; }
+  HWND Handle() const;
   HWND Control(std::string_view name) const;
 
   // Control operations; texts are GBK.
   std::string Text(std::string_view name) const;
+  // The same text; unstorable receives the characters GBK cannot hold (they stand as '?' in the result).
+  std::string Text(std::string_view name, std::wstring* unstorable) const;
   void SetText(std::string_view name, const std::string& text);
   void AppendText(std::string_view name, const std::string& text);
   const Bytes& Picture(std::string_view name) const;
@@ -100,22 +97,10 @@ class Window {
   bool OpenDialog(std::string_view name);
   const std::string& DialogFileName(std::string_view name) const;
 
- private:
-  friend struct Shell;
-  explicit Window(const WindowDef& def);
-  int IndexOf(std::string_view name) const;
-  HGDIOBJ Font(const FontSpec& spec);
-  HBRUSH Brush(COLORREF colour);
-
-  struct ControlState;
-  const WindowDef& def_;
-  HWND hwnd_ = nullptr;
-  bool modal_ = false;
-  std::vector<std::pair<HWND, bool>> disabled_;  // windows this modal window disabled, with their former state
-  std::vector<std::unique_ptr<ControlState>> controls_;
-  HWND savedFocus_ = nullptr;
-  std::vector<std::pair<const FontSpec*, UniqueGdi>> fonts_;
-  std::vector<std::pair<COLORREF, UniqueGdi>> brushes_;
+ protected:
+  // Only the loader makes windows; their state is in WindowState (platform/WindowShell.h), the one derived type.
+  Window() = default;
+  ~Window() = default;
 };
 
 }  // namespace platform

@@ -1,0 +1,56 @@
+// The common dialog control: the system's open or save dialog, with the file-name property it keeps.
+#include "platform/WindowShell.h"
+
+#include <commdlg.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// "a|b|c" becomes the system's list of description and pattern pairs: "||" is appended unless the
+// text already ends with it, and every '|' then separates two strings.
+std::string DialogFilter(const char* filter) {
+  if (!filter || !*filter) return {};
+  std::string f = filter;
+  if (f.size() < 2 || f.compare(f.size() - 2, 2, "||") != 0) f += "||";
+  std::replace(f.begin(), f.end(), '|', '\0');
+  return f;
+}
+
+}  // namespace
+
+bool Window::OpenDialog(std::string_view name) {
+  WindowState& w = StateOf(*this);
+  const int i = w.IndexOf(name);
+  if (i < 0 || !w.controls[i]->def->spec.dialog) return false;
+  ControlState& c = *w.controls[i];
+  const DialogSpec& d = *c.def->spec.dialog;
+
+  std::vector<char> file(32768, '\0');
+  std::memcpy(file.data(), c.dialogFile.data(), std::min(c.dialogFile.size(), file.size() - 1));
+  const std::string filter = DialogFilter(d.filter);
+
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = w.hwnd;
+  ofn.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  // The definitions write the default extension as ".txt"; the system wants it without the dot and puts the
+  // dot in itself (OPENFILENAME, lpstrDefExt: the string should not contain a period).
+  const char* ext = d.defaultExt;
+  if (ext && *ext == '.') ++ext;
+  ofn.lpstrDefExt = ext && *ext ? ext : nullptr;
+  ofn.Flags = d.flags;
+  const BOOL ok = d.kind == DialogKind::Save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
+  if (!ok) return false;
+  c.dialogFile = file.data();
+  return true;
+}
+
+}  // namespace platform

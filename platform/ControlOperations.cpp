@@ -1,0 +1,84 @@
+// The control operations of a window: controls found by the names of its table, their texts in GBK (the
+// code page named at this one place), the pictures of picture boxes, the file names of common dialogs.
+#include "platform/WindowShell.h"
+
+#include <algorithm>
+
+#include "platform/PicBox.h"
+#include "platform/Text.h"
+
+namespace platform {
+
+int WindowState::IndexOf(std::string_view name) const {
+  for (size_t i = 0; i < controls.size(); ++i) {
+    if (name == controls[i]->def->name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+ControlState* WindowState::ControlFor(HWND control) {
+  for (auto& c : controls) {
+    if (c->hwnd == control) return c.get();
+  }
+  return nullptr;
+}
+
+std::wstring WideText(HWND control) {
+  const int n = GetWindowTextLengthW(control);
+  if (n <= 0) return {};
+  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+  const int got = GetWindowTextW(control, text.data(), n + 1);
+  text.resize(static_cast<size_t>(std::max(got, 0)));
+  return text;
+}
+
+HWND Window::Handle() const { return StateOf(*this).hwnd; }
+
+HWND Window::Control(std::string_view name) const {
+  const WindowState& w = StateOf(*this);
+  const int i = w.IndexOf(name);
+  return i < 0 ? nullptr : w.controls[i]->hwnd;
+}
+
+std::string Window::Text(std::string_view name) const { return Text(name, nullptr); }
+
+std::string Window::Text(std::string_view name, std::wstring* unstorable) const {
+  if (unstorable) unstorable->clear();
+  HWND h = Control(name);
+  if (!h) return {};
+  const std::wstring text = WideText(h);
+  if (text.empty()) return {};
+  return WideToGbk(text, unstorable);
+}
+
+void Window::SetText(std::string_view name, const std::string& text) {
+  if (HWND h = Control(name)) SetWindowTextW(h, GbkToWide(text).c_str());
+}
+
+void Window::AppendText(std::string_view name, const std::string& text) {
+  HWND h = Control(name);
+  if (!h) return;
+  const int end = GetWindowTextLengthW(h);
+  SendMessageW(h, EM_SETSEL, end, end);
+  SendMessageW(h, EM_SCROLLCARET, 0, 0);
+  SendMessageW(h, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(GbkToWide(text).c_str()));
+}
+
+const Bytes& Window::Picture(std::string_view name) const {
+  static const Bytes none;
+  HWND h = Control(name);
+  return h ? PicBoxBytes(h) : none;
+}
+
+void Window::SetPicture(std::string_view name, Bytes bytes) {
+  if (HWND h = Control(name)) SetPicBoxBytes(h, std::move(bytes));
+}
+
+const std::string& Window::DialogFileName(std::string_view name) const {
+  static const std::string none;
+  const WindowState& w = StateOf(*this);
+  const int i = w.IndexOf(name);
+  return i < 0 ? none : w.controls[i]->dialogFile;
+}
+
+}  // namespace platform

@@ -1,0 +1,230 @@
+// Building a window from its table: the classes, the hidden window, its controls in passes (a control once
+// its parent exists), their fonts, brushes and icons, and the stacking order of the table.
+#include "platform/WindowShell.h"
+
+#include <cstring>
+#include <new>
+
+#include "platform/PicBox.h"
+#include "platform/Text.h"
+
+namespace platform {
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"YslWindow";
+constexpr int kFirstControlId = 1000;
+const FontSpec kSong16Bold{"宋体", 16, FW_BOLD};
+
+HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+
+COLORREF Resolve(COLORREF c, COLORREF usual) {
+  if (c == kKindColor) c = usual;
+  return c == kButtonFace ? GetSysColor(COLOR_BTNFACE) : c;
+}
+
+void RegisterClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  WNDCLASSEXW wc{sizeof(wc)};
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = Instance();
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kWindowClass;
+  RegisterClassExW(&wc);
+  RegisterPicBoxClass(Instance());
+}
+
+// Never with a null face: WindowState::Font answers that with the stock default GUI font.
+HFONT MakeFont(const FontSpec& f) {
+  LOGFONTW lf{};
+  lf.lfHeight = -f.height;  // character height, without internal leading
+  lf.lfWeight = f.weight;
+  lf.lfCharSet = GB2312_CHARSET;
+  lf.lfQuality = DEFAULT_QUALITY;
+  const std::wstring face = GbkToWide(f.face);
+  wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+  return CreateFontIndirectW(&lf);
+}
+
+bool CreateControl(WindowState& w, size_t index) {
+  ControlState& c = *w.controls[index];
+  const ControlDef& d = *c.def;
+  if (d.kind == Kind::CommonDlg) {
+    c.dialogFile = (d.spec.dialog && d.spec.dialog->fileName) ? d.spec.dialog->fileName : "";
+    return true;
+  }
+
+  HWND parent = w.hwnd;
+  if (d.parent) {
+    parent = w.Control(d.parent);
+    if (!parent) return false;
+  }
+
+  const ControlSpec& s = d.spec;
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (s.disabled ? WS_DISABLED : 0);
+  DWORD ex = 0;
+  const wchar_t* cls = L"";
+  const FontSpec* font = s.font;
+  COLORREF usualText = GetSysColor(COLOR_WINDOWTEXT);
+  COLORREF usualBack = GetSysColor(COLOR_BTNFACE);
+  Border border = s.border;
+  switch (d.kind) {
+    case Kind::EditBox:
+      cls = L"EDIT";
+      style |= WS_TABSTOP | ES_LEFT;
+      if (s.multiline) {
+        style |= ES_MULTILINE | ES_AUTOVSCROLL | (s.wantReturn ? ES_WANTRETURN : 0) | (s.vscroll ? WS_VSCROLL : 0);
+      } else {
+        style |= ES_AUTOHSCROLL;
+      }
+      if (border == Border::Default) border = Border::Sunken;
+      if (!font) font = &kSong16Bold;
+      usualText = RGB(0, 0, 0);
+      usualBack = RGB(255, 255, 255);
+      break;
+    case Kind::Label:
+      cls = L"STATIC";
+      style |= SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX;
+      if (border == Border::Default) border = Border::Sunken;
+      if (!font) font = &kSong16Bold;
+      usualText = RGB(0, 0, 0);
+      break;
+    case Kind::Button:
+      cls = L"BUTTON";
+      style |= WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER;
+      if (border == Border::Default) border = Border::None;
+      if (!font) font = &kDefaultGuiFont;
+      break;
+    case Kind::GroupBox:
+      cls = L"BUTTON";
+      style |= BS_GROUPBOX | WS_CLIPCHILDREN;
+      ex |= WS_EX_CONTROLPARENT;
+      if (border == Border::Default) border = Border::None;
+      if (!font) font = &kDefaultGuiFont;
+      usualText = RGB(0, 0, 0);
+      break;
+    case Kind::PicBox:
+      cls = kPicBoxClass;
+      if (border == Border::Default) border = Border::None;
+      break;
+    case Kind::CommonDlg:
+      break;
+  }
+  if (border == Border::Sunken) ex |= WS_EX_CLIENTEDGE;
+  if (border == Border::Plain) style |= WS_BORDER;
+
+  const std::wstring caption = GbkToWide(d.caption ? d.caption : "");
+  c.hwnd = CreateWindowExW(ex, cls, caption.c_str(), style, d.x, d.y, d.width, d.height, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)), Instance(),
+                           nullptr);
+  if (!c.hwnd) return false;
+
+  c.text = Resolve(s.textColor, usualText);
+  c.back = Resolve(s.backColor, usualBack);
+  c.brush = w.Brush(c.back);
+
+  if (font) {
+    HGDIOBJ f = w.Font(*font);
+    SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
+  }
+  if (d.kind == Kind::EditBox) {
+    SendMessageW(c.hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(s.limit), 0);
+    SubclassEdit(c);
+  }
+  if (d.kind == Kind::GroupBox) SubclassGroupBox(c.hwnd);
+  if (d.kind == Kind::Button && s.icon) {
+    c.icon.Reset(static_cast<HICON>(LoadImageW(Instance(), s.icon, IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR)));
+    if (c.icon) SendMessageW(c.hwnd, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(c.icon.Get()));
+  }
+  return true;
+}
+
+}  // namespace
+
+WindowState* BuildWindow(const WindowDef& def) {
+  RegisterClasses();
+  auto* w = new (std::nothrow) WindowState(def);
+  if (!w) return nullptr;
+  w->controls.reserve(def.controls.size());
+  for (const ControlDef& d : def.controls) {
+    auto c = std::make_unique<ControlState>();
+    c->def = &d;
+    w->controls.push_back(std::move(c));
+  }
+
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - def.width) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - def.height) / 2;
+  const std::wstring caption = GbkToWide(def.caption);
+  HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, kWindowClass, caption.c_str(),
+                              WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, left, top, def.width,
+                              def.height, nullptr, nullptr, Instance(), w);
+  if (!hwnd) {
+    delete w;
+    return nullptr;
+  }
+  if (def.icon) {
+    // The class has no icon: the window's own, big and small, from the program's icon group.
+    HICON big = static_cast<HICON>(LoadImageW(Instance(), def.icon, IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                              GetSystemMetrics(SM_CYICON), LR_SHARED));
+    HICON small = static_cast<HICON>(LoadImageW(Instance(), def.icon, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  }
+  // A control inside a group box needs the group box first, though the group box may come later in the
+  // table (the table is the stacking order). So: build in passes, each control once its parent exists,
+  // then lay the stacking order down in table order.
+  std::vector<bool> built(w->controls.size(), false);
+  for (size_t unbuilt = w->controls.size(); unbuilt > 0;) {
+    size_t progress = 0;
+    for (size_t i = 0; i < w->controls.size(); ++i) {
+      if (built[i]) continue;
+      const char* parent = w->controls[i]->def->parent;
+      if (parent && !w->Control(parent)) continue;
+      if (!CreateControl(*w, i)) {
+        DestroyWindow(hwnd);  // WM_NCDESTROY frees the object
+        return nullptr;
+      }
+      built[i] = true;
+      ++progress;
+    }
+    if (progress == 0) {  // a parent that names no group box of the table
+      DestroyWindow(hwnd);
+      return nullptr;
+    }
+    unbuilt -= progress;
+  }
+  for (auto& c : w->controls) {
+    if (c->hwnd) SetWindowPos(c->hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  return w;
+}
+
+void ShowControls(WindowState& w) {
+  for (auto& c : w.controls) {
+    if (c->hwnd) ShowWindow(c->hwnd, SW_SHOWNA);
+  }
+}
+
+HGDIOBJ WindowState::Font(const FontSpec& spec) {
+  if (!spec.face) return GetStockObject(DEFAULT_GUI_FONT);
+  for (auto& [s, font] : fonts) {
+    if (s->height == spec.height && s->weight == spec.weight && std::strcmp(s->face, spec.face) == 0)
+      return font.Get();
+  }
+  fonts.emplace_back(&spec, UniqueGdi(MakeFont(spec)));
+  return fonts.back().second ? fonts.back().second.Get() : GetStockObject(DEFAULT_GUI_FONT);
+}
+
+HBRUSH WindowState::Brush(COLORREF colour) {
+  for (auto& [c, brush] : brushes) {
+    if (c == colour) return static_cast<HBRUSH>(brush.Get());
+  }
+  brushes.emplace_back(colour, UniqueGdi(CreateSolidBrush(colour)));
+  return static_cast<HBRUSH>(brushes.back().second.Get());
+}
+
+}  // namespace platform

@@ -1,0 +1,142 @@
+// Loading and closing windows, the main loop and the modal loop, and the keys every window takes before its
+// controls do: Esc closes, Tab moves through the tab stops.
+#include "platform/WindowShell.h"
+
+#include <algorithm>
+
+namespace platform {
+
+Shell& Shell::Get() {
+  static Shell shell;
+  return shell;
+}
+
+namespace {
+
+bool IsOpen(const WindowState* w) {
+  const std::vector<WindowState*>& open = Shell::Get().open;
+  return std::find(open.begin(), open.end(), w) != open.end();
+}
+
+// Esc closes the window whichever control has the focus; Tab moves through the tab stops.
+// Enter is left to the control that has the focus.
+bool PreTranslate(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || (msg.wParam != VK_ESCAPE && msg.wParam != VK_TAB)) return false;
+  HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+  WindowState* w = root ? FromHandle(root) : nullptr;
+  if (!w || !IsOpen(w) || w->hwnd != root) return false;
+  if (msg.wParam == VK_ESCAPE) {
+    PostMessageW(root, WM_CLOSE, 0, 0);
+    return true;
+  }
+  if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+  const bool back = GetKeyState(VK_SHIFT) < 0;
+  if (HWND next = GetNextDlgTabItem(root, GetFocus(), back)) {
+    SetFocus(next);
+    wchar_t cls[16] = {};
+    GetClassNameW(next, cls, 16);
+    if (lstrcmpiW(cls, L"EDIT") == 0) SendMessageW(next, EM_SETSEL, 0, -1);
+  }
+  return true;
+}
+
+void Dispatch(MSG& msg) {
+  if (PreTranslate(msg)) return;
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+}
+
+void RunModalLoop(HWND waitFor) {
+  Shell& shell = Shell::Get();
+  const HWND outer = shell.modalWaitsFor;
+  const bool outerEnded = shell.modalEnded;
+  shell.modalWaitsFor = waitFor;
+  shell.modalEnded = false;
+  MSG msg;
+  while (!shell.modalEnded) {
+    const BOOL r = GetMessageW(&msg, nullptr, 0, 0);
+    if (r == 0) {
+      PostQuitMessage(static_cast<int>(msg.wParam));  // the outer loop must see it too
+      break;
+    }
+    if (r < 0) break;
+    Dispatch(msg);
+  }
+  shell.modalWaitsFor = outer;
+  shell.modalEnded = outerEnded;
+}
+
+}  // namespace
+
+void Close(WindowState& w) {
+  // No closing query: closing always goes ahead.
+  HWND activate = nullptr;
+  if (w.modal) {
+    for (auto& [hwnd, enabled] : w.disabled) {
+      if (!IsWindow(hwnd)) continue;
+      EnableWindow(hwnd, enabled);
+      if (enabled && !activate) activate = hwnd;
+    }
+    w.disabled.clear();
+  }
+  // A modal window has no owner, so the system would not know where the user goes back to.
+  if (activate && GetForegroundWindow() == w.hwnd) SetForegroundWindow(activate);
+  DestroyWindow(w.hwnd);
+}
+
+void Destroyed(WindowState* w) {
+  Shell& shell = Shell::Get();
+  shell.open.erase(std::remove(shell.open.begin(), shell.open.end(), w), shell.open.end());
+  if (shell.modalWaitsFor == w->hwnd) shell.modalEnded = true;
+  delete w;
+  if (shell.open.empty() && shell.mainLoopEntered) PostQuitMessage(0);
+}
+
+bool LoadWindow(const WindowDef& def, HWND owner, bool modal) {
+  Shell& shell = Shell::Get();
+  // Already open: not built twice.
+  for (WindowState* w : shell.open) {
+    if (&w->def == &def) {
+      if (IsIconic(w->hwnd)) ShowWindow(w->hwnd, SW_RESTORE);
+      SetForegroundWindow(w->hwnd);
+      return true;
+    }
+  }
+  if (modal) owner = nullptr;  // a modal window is never owned by another window of the program
+  if (owner && !IsWindow(owner)) return false;
+
+  WindowState* w = BuildWindow(def);
+  if (!w) return false;
+  const HWND hwnd = w->hwnd;
+  w->modal = modal;
+  ShowControls(*w);
+  if (def.onCreated) RunCommand(def.onCreated, *w);
+  if (!IsWindow(hwnd)) return true;
+  ShowWindow(hwnd, SW_SHOWNORMAL);
+  UpdateWindow(hwnd);
+  if (!modal) return true;
+
+  for (WindowState* other : shell.open) {
+    if (other == w || GetWindow(other->hwnd, GW_OWNER) || (GetWindowLongW(other->hwnd, GWL_STYLE) & WS_CHILD))
+      continue;
+    w->disabled.emplace_back(other->hwnd, IsWindowEnabled(other->hwnd) != FALSE);
+    EnableWindow(other->hwnd, FALSE);
+  }
+  RunModalLoop(hwnd);
+  return true;
+}
+
+int RunMainLoop() {
+  Shell& shell = Shell::Get();
+  shell.mainLoopEntered = true;
+  if (shell.open.empty()) return 0;
+  MSG msg;
+  BOOL r;
+  while ((r = GetMessageW(&msg, nullptr, 0, 0)) != 0) {
+    if (r < 0) return -1;
+    Dispatch(msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+}  // namespace platform

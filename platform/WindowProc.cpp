@@ -1,0 +1,89 @@
+// The one window procedure: it finds the window's object from the handle and dispatches — closing, the end
+// of the object, clicks to their commands, the colour answers, the focus across activations.
+#include "platform/WindowShell.h"
+
+namespace platform {
+
+namespace {
+
+// The colours of a control, asked for by the control itself (WM_CTLCOLOR*).
+LRESULT ColourAnswer(const ControlState& c, HDC dc) {
+  SetTextColor(dc, c.text);
+  const Kind kind = c.def->kind;
+  if (kind == Kind::Label || kind == Kind::GroupBox || kind == Kind::Button) {
+    SetBkMode(dc, TRANSPARENT);
+  } else {
+    SetBkColor(dc, c.back);
+  }
+  return reinterpret_cast<LRESULT>(c.brush ? c.brush : GetSysColorBrush(COLOR_BTNFACE));
+}
+
+}  // namespace
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* created = static_cast<WindowState*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    created->hwnd = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    Shell::Get().open.push_back(created);
+  }
+  WindowState* w = FromHandle(hwnd);
+  if (!w) return DefWindowProcW(hwnd, msg, wp, lp);
+  switch (msg) {
+    case WM_CLOSE:
+      Close(*w);
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      Destroyed(w);
+      return DefWindowProcW(hwnd, msg, wp, lp);
+    case WM_COMMAND:
+      if (HIWORD(wp) == BN_CLICKED && lp) {
+        ControlState* c = w->ControlFor(reinterpret_cast<HWND>(lp));
+        if (c && c->def->kind == Kind::Button && c->def->spec.onClick) RunCommand(c->def->spec.onClick, *w);
+        return 0;
+      }
+      break;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      if (const ControlState* c = w->ControlFor(reinterpret_cast<HWND>(lp))) {
+        return ColourAnswer(*c, reinterpret_cast<HDC>(wp));
+      }
+      break;
+    case WM_ACTIVATE: {
+      // A window disabled by a modal one hands the activation on to it (the system may activate the
+      // first top-level window after a message box without owner closes).
+      const HWND modal = Shell::Get().modalWaitsFor;
+      if (LOWORD(wp) != WA_INACTIVE && !IsWindowEnabled(hwnd) && modal && modal != hwnd && IsWindow(modal)) {
+        SetForegroundWindow(modal);
+        return 0;
+      }
+      if (LOWORD(wp) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(hwnd, focus)) w->savedFocus = focus;
+      } else {
+        HWND target = w->savedFocus;
+        if (!target || !IsWindow(target) || !IsChild(hwnd, target)) {
+          target = w->def.initialFocus ? w->Control(w->def.initialFocus) : nullptr;
+        }
+        if (target && IsWindowEnabled(target)) {
+          SetFocus(target);
+          return 0;
+        }
+      }
+      break;
+    }
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void RunCommand(Command command, Window& w) {
+  try {
+    command(w);
+  } catch (...) {
+    // A command that runs out of memory ends quietly; nothing unwinds into the system.
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,83 @@
+// Inside the platform only: the state of a loaded window and the pieces that share it — the build from the
+// tables, the control subclasses, the window procedure, the loops, the control operations, the common dialog.
+// Commands see platform/Window.h alone.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/Handle.h"
+#include "platform/Window.h"
+
+namespace platform {
+
+// One control of a loaded window, in the order of the window's table.
+struct ControlState {
+  const ControlDef* def = nullptr;
+  HWND hwnd = nullptr;
+  UniqueIcon icon;
+  std::string dialogFile;  // the file-name property of a common dialog
+  COLORREF text = 0;
+  COLORREF back = 0;
+  HBRUSH brush = nullptr;  // owned by the window's brushes
+};
+
+// The one kind of Window there is; the window's object from WM_NCCREATE to WM_NCDESTROY.
+struct WindowState final : Window {
+  explicit WindowState(const WindowDef& definition) : def(definition) {}
+
+  const WindowDef& def;
+  HWND hwnd = nullptr;
+  bool modal = false;
+  std::vector<std::pair<HWND, bool>> disabled;  // windows this modal window disabled, with their former state
+  std::vector<std::unique_ptr<ControlState>> controls;
+  HWND savedFocus = nullptr;
+  std::vector<std::pair<const FontSpec*, UniqueGdi>> fonts;
+  std::vector<std::pair<COLORREF, UniqueGdi>> brushes;
+
+  int IndexOf(std::string_view name) const;  // -1: no control of that name
+  ControlState* ControlFor(HWND control);
+
+  // One font per distinct setting and one brush per colour, shared by the window's controls.
+  HGDIOBJ Font(const FontSpec& spec);
+  HBRUSH Brush(COLORREF colour);
+};
+
+inline WindowState& StateOf(Window& w) { return static_cast<WindowState&>(w); }
+inline const WindowState& StateOf(const Window& w) { return static_cast<const WindowState&>(w); }
+inline WindowState* FromHandle(HWND hwnd) {
+  return reinterpret_cast<WindowState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+// ControlOperations.cpp: a control's text as the control holds it.
+std::wstring WideText(HWND control);
+
+// WindowBuild.cpp: the window hidden, its controls in table order; nullptr when the definition cannot be built.
+WindowState* BuildWindow(const WindowDef& def);
+void ShowControls(WindowState& w);
+
+// ControlSubclasses.cpp
+void SubclassEdit(ControlState& c);  // a disabled edit box painted in its own colours
+void SubclassGroupBox(HWND box);     // its children's notifications and colour questions go to the window
+
+// WindowProc.cpp: the one window procedure, and the boundary every command runs inside.
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+void RunCommand(Command command, Window& w);
+
+// WindowLoops.cpp: the open windows and the loops.
+struct Shell {
+  static Shell& Get();
+  std::vector<WindowState*> open;
+  bool mainLoopEntered = false;
+  HWND modalWaitsFor = nullptr;
+  bool modalEnded = false;
+};
+void Close(WindowState& w);
+void Destroyed(WindowState* w);
+
+}  // namespace platform
