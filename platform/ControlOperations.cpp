@@ -3,17 +3,29 @@
 #include "platform/WindowShell.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "platform/PicBox.h"
 #include "platform/Text.h"
 
 namespace platform {
 
-int WindowState::IndexOf(std::string_view name) const {
+int WindowState::Find(std::string_view name) const {
   for (size_t i = 0; i < controls.size(); ++i) {
     if (name == controls[i]->def->name) return static_cast<int>(i);
   }
   return -1;
+}
+
+int WindowState::IndexOf(std::string_view name) const {
+  const int i = Find(name);
+  assert(i >= 0 && "the window's table holds no control of that name");
+  return i;
+}
+
+HWND WindowState::FoundControl(std::string_view name) const {
+  const int i = Find(name);
+  return i < 0 ? nullptr : controls[i]->hwnd;
 }
 
 ControlState* WindowState::ControlFor(HWND control) {

@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+#include <new>
+
 namespace platform {
 
 namespace {
@@ -15,7 +17,12 @@ constexpr UINT_PTR kGroupBoxSubclassId = 1;
 // A disabled edit box takes no input at all, yet shows its text in its own colours: the system would
 // grey it out, so it is painted here (the text where the edit box itself would put it).
 void PaintDisabledEdit(HWND edit, const ControlState& c) {
-  const std::wstring text = WideText(edit);
+  std::wstring text;
+  try {
+    text = WideText(edit);
+  } catch (const std::bad_alloc&) {
+    // The box is painted all the same, without its text.
+  }
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(edit, &ps);
   RECT client;

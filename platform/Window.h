@@ -78,6 +78,7 @@ bool LoadWindow(const WindowDef& def, HWND owner, bool modal);
 int RunMainLoop();
 
 // A loaded window as its commands see it: the control operations on the controls of its table, found by name.
+// A name the table does not hold is a programming error.
 class Window {
  public:
   Window(const Window&) = delete;

@@ -59,7 +59,7 @@ bool CreateControl(WindowState& w, size_t index) {
 
   HWND parent = w.hwnd;
   if (d.parent) {
-    parent = w.Control(d.parent);
+    parent = w.FoundControl(d.parent);
     if (!parent) return false;
   }
 
@@ -183,7 +183,7 @@ WindowState* BuildWindow(const WindowDef& def) {
     for (size_t i = 0; i < w->controls.size(); ++i) {
       if (built[i]) continue;
       const char* parent = w->controls[i]->def->parent;
-      if (parent && !w->Control(parent)) continue;
+      if (parent && !w->FoundControl(parent)) continue;
       if (!CreateControl(*w, i)) {
         DestroyWindow(hwnd);  // WM_NCDESTROY frees the object
         return nullptr;

@@ -1,10 +1,29 @@
 // The one window procedure: it finds the window's object from the handle and dispatches — closing, the end
-// of the object, clicks to their commands, the colour answers, the focus across activations.
+// of the object, clicks to their commands, the colour answers, the focus across activations. No C++
+// exception crosses it, nor leaves a command.
 #include "platform/WindowShell.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "platform/MessageBox.h"
 
 namespace platform {
 
 namespace {
+
+constexpr char kOutOfMemoryText[] = "内存不足，此操作没有完成，谢谢！";
+
+void ReportOutOfMemory() noexcept {
+  try {
+    ShowCommandMessage(std::string(kOutOfMemoryText));
+  } catch (const std::bad_alloc&) {
+    // Not even the message could be made: the command ends without it.
+  }
+}
 
 // The colours of a control, asked for by the control itself (WM_CTLCOLOR*).
 LRESULT ColourAnswer(const ControlState& c, HDC dc) {
@@ -18,14 +37,16 @@ LRESULT ColourAnswer(const ControlState& c, HDC dc) {
   return reinterpret_cast<LRESULT>(c.brush ? c.brush : GetSysColorBrush(COLOR_BTNFACE));
 }
 
-}  // namespace
-
-LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
     auto* created = static_cast<WindowState*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    try {
+      Shell::Get().open.push_back(created);
+    } catch (const std::bad_alloc&) {
+      return FALSE;  // no window then; its builder frees the object
+    }
     created->hwnd = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-    Shell::Get().open.push_back(created);
   }
   WindowState* w = FromHandle(hwnd);
   if (!w) return DefWindowProcW(hwnd, msg, wp, lp);
@@ -78,12 +99,42 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-void RunCommand(Command command, Window& w) {
+}  // namespace
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  try {
+    return HandleMessage(hwnd, msg, wp, lp);
+  } catch (...) {
+    UnexpectedException("the window procedure");
+    return 0;
+  }
+}
+
+void RunCommand(Command command, Window& w) noexcept {
   try {
     command(w);
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
   } catch (...) {
-    // A command that runs out of memory ends quietly; nothing unwinds into the system.
+    UnexpectedException("a command");
   }
+}
+
+void UnexpectedException([[maybe_unused]] const char* where) noexcept {
+#ifndef NDEBUG
+  // A programming error: say where, and what when it is a standard exception, then stop.
+  char text[512];
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    std::snprintf(text, sizeof text, "Unexpected exception in %s: %s\n", where, e.what());
+  } catch (...) {
+    std::snprintf(text, sizeof text, "Unexpected exception in %s\n", where);
+  }
+  OutputDebugStringA(text);
+  std::fputs(text, stderr);
+  std::abort();
+#endif
 }
 
 }  // namespace platform

@@ -40,7 +40,10 @@ struct WindowState final : Window {
   std::vector<std::pair<const FontSpec*, UniqueGdi>> fonts;
   std::vector<std::pair<COLORREF, UniqueGdi>> brushes;
 
-  int IndexOf(std::string_view name) const;  // -1: no control of that name
+  // The control of that name: the index asserts that the table holds it, Find only looks.
+  int IndexOf(std::string_view name) const;
+  int Find(std::string_view name) const;
+  HWND FoundControl(std::string_view name) const;  // nullptr while not built, or not in the table
   ControlState* ControlFor(HWND control);
 
   // One font per distinct setting and one brush per colour, shared by the window's controls.
@@ -67,7 +70,9 @@ void SubclassGroupBox(HWND box);     // its children's notifications and colour 
 
 // WindowProc.cpp: the one window procedure, and the boundary every command runs inside.
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-void RunCommand(Command command, Window& w);
+void RunCommand(Command command, Window& w) noexcept;
+// An exception no code expected: stops a debug build; a release build goes on.
+void UnexpectedException(const char* where) noexcept;
 
 // WindowLoops.cpp: the open windows and the loops.
 struct Shell {
