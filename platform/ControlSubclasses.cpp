@@ -28,10 +28,10 @@ void PaintDisabledEdit(HWND edit, const ControlState& c) {
   RECT client;
   GetClientRect(edit, &client);
   // The colours come from the parent, as for any static control, so that a skin can dress the box too.
-  SetTextColor(dc, c.text);
+  SetTextColor(dc, Resolve(c.text));
   auto brush = reinterpret_cast<HBRUSH>(
       SendMessageW(GetParent(edit), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit)));
-  FillRect(dc, &client, brush ? brush : c.brush);
+  FillRect(dc, &client, brush ? brush : BackBrush(c));
   RECT window;
   GetWindowRect(edit, &window);
   const bool frameInside = c.def->spec.border == Border::Plain && client.right == window.right - window.left;

@@ -15,6 +15,7 @@ struct PicBoxState {
   UniqueGdi bitmap;  // the visible part, already composited onto the background
   int width = 0;
   int height = 0;
+  COLORREF face = CLR_INVALID;  // the button-face colour the bitmap was composited onto
 };
 
 PicBoxState* StateOf(HWND box) { return reinterpret_cast<PicBoxState*>(GetWindowLongPtrW(box, GWLP_USERDATA)); }
@@ -25,6 +26,7 @@ const Bytes kNoBytes;
 void RenderPicture(HWND box, PicBoxState& state) {
   state.bitmap.Reset();
   state.width = state.height = 0;
+  state.face = GetSysColor(COLOR_BTNFACE);
   if (state.bytes.empty()) return;
 
   RECT client{};
@@ -52,8 +54,7 @@ void RenderPicture(HWND box, PicBoxState& state) {
   if (!dib || !bits) return;
   state.bitmap.Reset(dib);
 
-  const COLORREF face = GetSysColor(COLOR_BTNFACE);
-  const unsigned br = GetRValue(face), bg = GetGValue(face), bb = GetBValue(face);
+  const unsigned br = GetRValue(state.face), bg = GetGValue(state.face), bb = GetBValue(state.face);
   auto* out = static_cast<uint32_t*>(bits);
   for (size_t i = 0; i < image.pixels.size(); ++i) {
     const picture::Pixel& p = image.pixels[i];
@@ -73,6 +74,8 @@ void Paint(HWND box) {
   RECT client{};
   GetClientRect(box, &client);
   PicBoxState* state = StateOf(box);
+  // The system's colours may have changed since the picture was composited.
+  if (state && state->face != GetSysColor(COLOR_BTNFACE)) RenderPicture(box, *state);
   if (state && state->bitmap) {
     UniqueMemoryDc memory(CreateCompatibleDC(dc));
     {
@@ -107,8 +110,7 @@ LRESULT CALLBACK PicBoxProc(HWND box, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT:
       Paint(box);
       return 0;
-    case WM_SYSCOLORCHANGE:
-      if (PicBoxState* state = StateOf(box)) RenderPicture(box, *state);
+    case WM_SYSCOLORCHANGE:  // painting composites the picture onto the new face colour
       InvalidateRect(box, nullptr, FALSE);
       break;
   }

@@ -18,11 +18,6 @@ const FontSpec kSong16Bold{"宋体", 16, FW_BOLD};
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
-COLORREF Resolve(COLORREF c, COLORREF usual) {
-  if (c == kKindColor) c = usual;
-  return c == kButtonFace ? GetSysColor(COLOR_BTNFACE) : c;
-}
-
 void RegisterClasses() {
   static bool done = false;
   if (done) return;
@@ -69,7 +64,7 @@ bool CreateControl(WindowState& w, size_t index) {
   const wchar_t* cls = L"";
   const FontSpec* font = s.font;
   COLORREF usualText = GetSysColor(COLOR_WINDOWTEXT);
-  COLORREF usualBack = GetSysColor(COLOR_BTNFACE);
+  COLORREF usualBack = kButtonFace;
   Border border = s.border;
   switch (d.kind) {
     case Kind::EditBox:
@@ -122,9 +117,9 @@ bool CreateControl(WindowState& w, size_t index) {
                            nullptr);
   if (!c.hwnd) return false;
 
-  c.text = Resolve(s.textColor, usualText);
-  c.back = Resolve(s.backColor, usualBack);
-  c.brush = w.Brush(c.back);
+  c.text = s.textColor == kKindColor ? usualText : s.textColor;
+  c.back = s.backColor == kKindColor ? usualBack : s.backColor;
+  if (c.back != kButtonFace) c.brush = w.Brush(c.back);
 
   if (font) {
     HGDIOBJ f = w.Font(*font);

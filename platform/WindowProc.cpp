@@ -1,6 +1,6 @@
 // The one window procedure: it finds the window's object from the handle and dispatches — closing, the end
-// of the object, clicks to their commands, the colour answers, the focus across activations. No C++
-// exception crosses it, nor leaves a command.
+// of the object, clicks to their commands, the colour answers, the focus across activations, system colour
+// changes passed on to the controls. No C++ exception crosses it, nor leaves a command.
 #include "platform/WindowShell.h"
 
 #include <cstdio>
@@ -27,14 +27,22 @@ void ReportOutOfMemory() noexcept {
 
 // The colours of a control, asked for by the control itself (WM_CTLCOLOR*).
 LRESULT ColourAnswer(const ControlState& c, HDC dc) {
-  SetTextColor(dc, c.text);
+  SetTextColor(dc, Resolve(c.text));
   const Kind kind = c.def->kind;
   if (kind == Kind::Label || kind == Kind::GroupBox || kind == Kind::Button) {
     SetBkMode(dc, TRANSPARENT);
   } else {
-    SetBkColor(dc, c.back);
+    SetBkColor(dc, Resolve(c.back));
   }
-  return reinterpret_cast<LRESULT>(c.brush ? c.brush : GetSysColorBrush(COLOR_BTNFACE));
+  return reinterpret_cast<LRESULT>(BackBrush(c));
+}
+
+// The system tells top-level windows only; a window passes the change on to its controls (WM_SYSCOLORCHANGE:
+// "forward this message to common controls"). The picture box composites onto the button face, for one.
+void ForwardColourChange(const WindowState& w, WPARAM wp, LPARAM lp) {
+  for (const auto& c : w.controls) {
+    if (c->hwnd) SendMessageW(c->hwnd, WM_SYSCOLORCHANGE, wp, lp);
+  }
 }
 
 LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -71,6 +79,9 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (const ControlState* c = w->ControlFor(reinterpret_cast<HWND>(lp))) {
         return ColourAnswer(*c, reinterpret_cast<HDC>(wp));
       }
+      break;
+    case WM_SYSCOLORCHANGE:
+      ForwardColourChange(*w, wp, lp);
       break;
     case WM_ACTIVATE: {
       // A window disabled by a modal one hands the activation on to it (the system may activate the

@@ -22,9 +22,11 @@ struct ControlState {
   HWND hwnd = nullptr;
   UniqueIcon icon;
   std::string dialogFile;  // the file-name property of a common dialog
+  // An RGB value or kButtonFace: the system's colour is read whenever the control is coloured, so that a
+  // change of the system's colours reaches it.
   COLORREF text = 0;
   COLORREF back = 0;
-  HBRUSH brush = nullptr;  // owned by the window's brushes
+  HBRUSH brush = nullptr;  // for an RGB background, owned by the window's brushes
 };
 
 // The one kind of Window there is; the window's object from WM_NCCREATE to WM_NCDESTROY.
@@ -59,6 +61,9 @@ inline WindowState* FromHandle(HWND hwnd) {
 
 // ControlOperations.cpp: a control's text as the control holds it.
 std::wstring WideText(HWND control);
+
+inline COLORREF Resolve(COLORREF c) { return c == kButtonFace ? GetSysColor(COLOR_BTNFACE) : c; }
+inline HBRUSH BackBrush(const ControlState& c) { return c.brush ? c.brush : GetSysColorBrush(COLOR_BTNFACE); }
 
 // WindowBuild.cpp: the window hidden, its controls in table order; nullptr when the definition cannot be built.
 WindowState* BuildWindow(const WindowDef& def);
