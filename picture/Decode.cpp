@@ -5,20 +5,6 @@
 
 namespace picture {
 
-const char* ErrorText(Error e) {
-  switch (e) {
-    case Error::Ok: return "ok";
-    case Error::Empty: return "no bytes";
-    case Error::UnknownFormat: return "not a known picture form";
-    case Error::Truncated: return "the data ends early";
-    case Error::BadHeader: return "a header field is out of range";
-    case Error::Unsupported: return "a variant that is not decoded";
-    case Error::TooLarge: return "too large";
-    case Error::Corrupt: return "damaged data";
-  }
-  return "?";
-}
-
 namespace {
 
 bool StartsWith(const Byte* data, size_t size, const char* magic, size_t n) {

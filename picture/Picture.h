@@ -46,8 +46,6 @@ enum class Error {
   Corrupt,        // the compressed data is damaged; the pixels decoded so far are kept
 };
 
-const char* ErrorText(Error e);
-
 // Recognises the form from the leading bytes, whatever the file's name.
 Format SniffFormat(const Byte* data, size_t size);
 

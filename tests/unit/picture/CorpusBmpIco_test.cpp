@@ -12,6 +12,7 @@
 
 #include "BmpIcoTestUtil.h"
 #include "picture/Picture.h"
+#include "tests/unit/picture/ErrorNames.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ TEST(CorpusBmpIco, BadAndUnsupportedFilesGiveTheirResult) {
     ASSERT_TRUE(ReadFile(CorpusDir() + "/" + rel, b));
     Image img;
     const Error e = DecodeFile(rel, b, img);
-    EXPECT_EQ(e, expected) << picture::ErrorText(e);
+    EXPECT_EQ(e, expected) << picture_test::ErrorName(e);
     // Refused means no picture; damaged means a picture of the visible size, partly transparent.
     const bool refused = e == Error::BadHeader || e == Error::Unsupported || e == Error::TooLarge ||
                          e == Error::UnknownFormat;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "GifPcxJpegTestUtil.h"
+#include "tests/unit/picture/ErrorNames.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST_P(CorpusGifPcxJpeg, MatchesTheReferences) {
     EXPECT_EQ(im.height, r.height) << r.file;
     if (r.value.rfind("policy:", 0) == 0) continue;  // shown differently on purpose; see the reason
     // Corrupt: libjpeg met damaged entropy data and resynchronised, as the reference decoder did.
-    EXPECT_TRUE(e == Error::Ok || e == Error::Corrupt) << r.file << ": " << picture::ErrorText(e);
+    EXPECT_TRUE(e == Error::Ok || e == Error::Corrupt) << r.file << ": " << picture_test::ErrorName(e);
     EXPECT_EQ(im.shownWidth, std::min(r.width, 352)) << r.file;
     EXPECT_EQ(im.shownHeight, std::min(r.height, 400)) << r.file;
     EXPECT_EQ(Hex(ShownHash(im)), r.value) << r.file << " against " << r.source;

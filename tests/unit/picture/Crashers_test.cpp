@@ -9,6 +9,7 @@
 #include <string>
 
 #include "picture/Picture.h"
+#include "tests/unit/picture/ErrorNames.h"
 #include "tests/unit/picture/PeerFiles.h"
 
 namespace {
@@ -69,7 +70,7 @@ TEST(Crashers, EachGivesItsCleanResult) {
       SCOPED_TRACE(testing::Message() << "box " << box.maxWidth << " x " << box.maxHeight);
       Image im;
       const Error e = c.decode(bytes.data(), bytes.size(), box, im);
-      EXPECT_EQ(e, c.error) << picture::ErrorText(e);
+      EXPECT_EQ(e, c.error) << picture_test::ErrorName(e);
       EXPECT_EQ(im.width, c.width);
       EXPECT_EQ(im.height, c.height);
       if (c.shown == Shown::Nothing) {
