@@ -153,9 +153,11 @@ WindowState* BuildWindow(const WindowDef& def) {
   const int left = (GetSystemMetrics(SM_CXSCREEN) - def.width) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - def.height) / 2;
   const std::wstring caption = GbkToWide(def.caption);
+  Shell::Get().building = w;
   HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, kWindowClass, caption.c_str(),
                               WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, left, top, def.width,
                               def.height, nullptr, nullptr, Instance(), w);
+  Shell::Get().building = nullptr;
   if (!hwnd) {
     delete w;
     return nullptr;

@@ -88,7 +88,7 @@ void Destroyed(WindowState* w) {
   Shell& shell = Shell::Get();
   shell.open.erase(std::remove(shell.open.begin(), shell.open.end(), w), shell.open.end());
   if (shell.modalWaitsFor == w->hwnd) shell.modalEnded = true;
-  delete w;
+  if (w != shell.building) delete w;
   if (shell.open.empty() && shell.mainLoopEntered) PostQuitMessage(0);
 }
 

@@ -86,6 +86,9 @@ struct Shell {
   bool mainLoopEntered = false;
   HWND modalWaitsFor = nullptr;
   bool modalEnded = false;
+  // The window whose CreateWindowExW runs: its builder frees it when the creation fails, also when the
+  // system has sent WM_NCDESTROY already (a creation that fails after WM_NCCREATE).
+  WindowState* building = nullptr;
 };
 void Close(WindowState& w);
 void Destroyed(WindowState* w);
