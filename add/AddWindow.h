@@ -8,22 +8,14 @@ namespace add {
 
 extern const platform::WindowDef kAddWindow;
 
-// The names of its controls (the field boxes kEdit1 to kEdit10 are in add/FieldBoxes.h).
+// The names of its controls (the field boxes kEdit1 to kEdit10 and their labels kLabel1 to kLabel9 are in
+// add/FieldBoxes.h).
 inline constexpr char kButton1[] = "按钮1";        // 添加联系人
 inline constexpr char kButton2[] = "按钮2";        // 选择相片
 inline constexpr char kButton3[] = "按钮3";        // 重新输入
 inline constexpr char kButton4[] = "按钮4";        // 清除照片
 inline constexpr char kPicture1[] = "图片框1";     // the photo
 inline constexpr char kDialog1[] = "通用对话框1";  // the photo's open dialog
-inline constexpr char kLabel1[] = "标签1";
-inline constexpr char kLabel2[] = "标签2";
-inline constexpr char kLabel3[] = "标签3";
-inline constexpr char kLabel4[] = "标签4";
-inline constexpr char kLabel5[] = "标签5";
-inline constexpr char kLabel6[] = "标签6";
-inline constexpr char kLabel7[] = "标签7";
-inline constexpr char kLabel8[] = "标签8";
-inline constexpr char kLabel9[] = "标签9";
 inline constexpr char kGroup1[] = "分组框1";
 inline constexpr char kGroup2[] = "分组框2";
 inline constexpr char kGroup3[] = "分组框3";

@@ -1,5 +1,6 @@
-// The ten fields of a contact as both windows show them: the same box names in both windows (field 1 in
-// 编辑框2, fields 2 to 9 in 编辑框3 to 编辑框10, field 10 in 编辑框1) and the label of each line of the
+// The ten fields of a contact as both windows show them: the same box and label names in both windows
+// (field 1 in 编辑框2, fields 2 to 9 in 编辑框3 to 编辑框10, field 10 in 编辑框1, each with its label on
+// the same row; field 10's is the caption of the group box around it) and the label of each line of the
 // contact sheet.
 #pragma once
 
@@ -20,6 +21,15 @@ inline constexpr char kEdit7[] = "编辑框7";    // field 6, QQ number
 inline constexpr char kEdit8[] = "编辑框8";    // field 7, postal code
 inline constexpr char kEdit9[] = "编辑框9";    // field 8, telephone
 inline constexpr char kEdit10[] = "编辑框10";  // field 9, home address
+inline constexpr char kLabel1[] = "标签1";      // 姓名：
+inline constexpr char kLabel2[] = "标签2";      // 年龄：
+inline constexpr char kLabel3[] = "标签3";      // 性别：
+inline constexpr char kLabel4[] = "标签4";      // 关系：
+inline constexpr char kLabel5[] = "标签5";      // 联系电话：
+inline constexpr char kLabel6[] = "标签6";      // 家庭地址：
+inline constexpr char kLabel7[] = "标签7";      // 腾讯QQ：
+inline constexpr char kLabel8[] = "标签8";      // 邮政编码：
+inline constexpr char kLabel9[] = "标签9";      // 备注：
 
 struct FieldBox {
   const store::ContactField* field;

@@ -8,7 +8,7 @@ namespace query {
 
 extern const platform::WindowDef kQueryWindow;
 
-// The names of its controls. The ten display boxes have the names of the add window's field boxes.
+// The names of its controls. The ten display boxes and their labels have the names of the add window's.
 using add::kEdit1;
 using add::kEdit2;
 using add::kEdit3;
@@ -19,6 +19,15 @@ using add::kEdit7;
 using add::kEdit8;
 using add::kEdit9;
 using add::kEdit10;
+using add::kLabel1;
+using add::kLabel2;
+using add::kLabel3;
+using add::kLabel4;
+using add::kLabel5;
+using add::kLabel6;
+using add::kLabel7;
+using add::kLabel8;
+using add::kLabel9;
 inline constexpr char kEdit11[] = "编辑框11";      // the name to look up
 inline constexpr char kEdit12[] = "编辑框12";      // the contact sheet (below the client area)
 inline constexpr char kButton1[] = "按钮1";        // 保存信息
@@ -29,15 +38,6 @@ inline constexpr char kButton5[] = "按钮5";        // 作者网站
 inline constexpr char kButton6[] = "按钮6";        // 关于
 inline constexpr char kPicture1[] = "图片框1";     // the photo
 inline constexpr char kDialog1[] = "通用对话框1";  // the contact sheet's save dialog
-inline constexpr char kLabel1[] = "标签1";
-inline constexpr char kLabel2[] = "标签2";
-inline constexpr char kLabel3[] = "标签3";
-inline constexpr char kLabel4[] = "标签4";
-inline constexpr char kLabel5[] = "标签5";
-inline constexpr char kLabel6[] = "标签6";
-inline constexpr char kLabel7[] = "标签7";
-inline constexpr char kLabel8[] = "标签8";
-inline constexpr char kLabel9[] = "标签9";
 inline constexpr char kLabel10[] = "标签10";
 inline constexpr char kGroup1[] = "分组框1";
 inline constexpr char kGroup2[] = "分组框2";

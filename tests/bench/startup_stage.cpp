@@ -1,6 +1,7 @@
-// Stages between the bare window and the program, for the start-up benchmark: each stage adds one thing the
-// program does at start-up, built from plain Win32 so that each cost shows on its own.
-//   1: the bare window with the program's resources (manifest: common controls 6, icons, version block)
+// The bare window and the stages between it and the program, for the start-up benchmark: each stage adds one
+// thing the program does at start-up, built from plain Win32 so that each cost shows on its own.
+//   0: the bare window, the yardstick: a class, a window of the program's size, the message loop
+//   1: + the program's resources (manifest: common controls 6, icons, version block)
 //   2: + the 34 controls of the start-up window, built hidden and then shown
 //   3: + the fonts and button icons of those controls
 //   4: + the skin library: loaded from beside the program, skin 11 attached, aero set
@@ -91,8 +92,10 @@ void AttachSkin() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+#if YSL_STAGE >= 1
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
+#endif
   WNDCLASSW wc{};
   wc.lpfnWndProc = Proc;
   wc.hInstance = instance;
