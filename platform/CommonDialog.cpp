@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Library.h"
+
 namespace platform {
 
 namespace {
@@ -47,8 +49,12 @@ bool Window::OpenDialog(std::string_view name) {
   if (ext && *ext == '.') ++ext;
   ofn.lpstrDefExt = ext && *ext ? ext : nullptr;
   ofn.Flags = d.flags;
-  const BOOL ok = d.kind == DialogKind::Save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
-  if (!ok) return false;
+  // comdlg32 is loaded when a dialog is first opened, not at start-up.
+  using DialogFunction = BOOL(WINAPI*)(LPOPENFILENAMEA);
+  static const auto getSaveFileName = SystemFunctionAs<DialogFunction>("comdlg32.dll", "GetSaveFileNameA");
+  static const auto getOpenFileName = SystemFunctionAs<DialogFunction>("comdlg32.dll", "GetOpenFileNameA");
+  const DialogFunction show = d.kind == DialogKind::Save ? getSaveFileName : getOpenFileName;
+  if (!show || !show(&ofn)) return false;
   c.dialogFile = file.data();
   return true;
 }

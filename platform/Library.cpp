@@ -31,6 +31,12 @@ HMODULE LoadBareLibrary(const std::string& libraryFile) {
   return LoadLibraryA((std::string(system, n) + "\\" + libraryFile).c_str());
 }
 
+FARPROC SystemFunction(const char* systemLibrary, const char* functionName) {
+  HMODULE module = GetModuleHandleA(systemLibrary);
+  if (!module) module = LoadBareLibrary(systemLibrary);  // never freed: it serves the rest of the run
+  return module ? GetProcAddress(module, functionName) : nullptr;
+}
+
 FARPROC LibraryFunction::Resolve() {
   if (address_) return address_;
   const std::string file = libraryFile_;

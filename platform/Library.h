@@ -52,4 +52,13 @@ std::string RunDirectoryCandidate(const std::string& libraryFile);
 std::string ExecutableFolderCandidate(const std::string& libraryFile);
 HMODULE LoadBareLibrary(const std::string& libraryFile);
 
+// A function of a system DLL that start-up does not need (the common dialogs, the shell): the DLL is loaded
+// from the system folder on the first call and kept for the rest of the run, so a start that never opens a
+// dialog never loads it (nor the DLLs it needs in turn). Null when the system lacks it.
+FARPROC SystemFunction(const char* systemLibrary, const char* functionName);
+template <typename Function>
+Function SystemFunctionAs(const char* systemLibrary, const char* functionName) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(SystemFunction(systemLibrary, functionName)));
+}
+
 }  // namespace platform

@@ -59,7 +59,8 @@ bool CreateControl(WindowState& w, size_t index) {
   }
 
   const ControlSpec& s = d.spec;
-  DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (s.disabled ? WS_DISABLED : 0);
+  // Shown from the start: the window itself is still hidden, so nothing is drawn before it is shown whole.
+  DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | (s.disabled ? WS_DISABLED : 0);
   DWORD ex = 0;
   const wchar_t* cls = L"";
   const FontSpec* font = s.font;
@@ -172,8 +173,9 @@ WindowState* BuildWindow(const WindowDef& def) {
     SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
   }
   // A control inside a group box needs the group box first, though the group box may come later in the
-  // table (the table is the stacking order). So: build in passes, each control once its parent exists,
-  // then lay the stacking order down in table order.
+  // table (the table is the stacking order). So: build in passes, each control once its parent exists. A new
+  // child goes below its siblings, and the controls of one parent are all built in one pass, in table order:
+  // that is the stacking order of the table, with no further call.
   std::vector<bool> built(w->controls.size(), false);
   for (size_t unbuilt = w->controls.size(); unbuilt > 0;) {
     size_t progress = 0;
@@ -194,16 +196,7 @@ WindowState* BuildWindow(const WindowDef& def) {
     }
     unbuilt -= progress;
   }
-  for (auto& c : w->controls) {
-    if (c->hwnd) SetWindowPos(c->hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  }
   return w;
-}
-
-void ShowControls(WindowState& w) {
-  for (auto& c : w.controls) {
-    if (c->hwnd) ShowWindow(c->hwnd, SW_SHOWNA);
-  }
 }
 
 HGDIOBJ WindowState::Font(const FontSpec& spec) {

@@ -109,7 +109,6 @@ bool LoadWindow(const WindowDef& def, HWND owner, bool modal) {
   if (!w) return false;
   const HWND hwnd = w->hwnd;
   w->modal = modal;
-  ShowControls(*w);
   if (def.onCreated) RunCommand(def.onCreated, *w);
   if (!IsWindow(hwnd)) return true;
   ShowWindow(hwnd, SW_SHOWNORMAL);

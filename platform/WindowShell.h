@@ -67,7 +67,6 @@ inline HBRUSH BackBrush(const ControlState& c) { return c.brush ? c.brush : GetS
 
 // WindowBuild.cpp: the window hidden, its controls in table order; nullptr when the definition cannot be built.
 WindowState* BuildWindow(const WindowDef& def);
-void ShowControls(WindowState& w);
 
 // ControlSubclasses.cpp
 void SubclassEdit(ControlState& c);  // a disabled edit box painted in its own colours
@@ -94,3 +93,4 @@ void Close(WindowState& w);
 void Destroyed(WindowState* w);
 
 }  // namespace platform
+

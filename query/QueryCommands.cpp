@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "add/AddWindow.h"
+#include "platform/Library.h"
 #include "platform/MessageBox.h"
 #include "query/QueryWindow.h"
 
@@ -32,7 +33,10 @@ BOOL CALLBACK FindBrowser(HWND hwnd, LPARAM found) {
 void OpenAuthorPage(platform::Window&) {
   HWND owner = nullptr;
   EnumWindows(FindBrowser, reinterpret_cast<LPARAM>(&owner));
-  ShellExecuteA(owner, "open", kAuthorPageAddress, nullptr, nullptr, SW_SHOWNORMAL);
+  // shell32 is loaded on this first use, not at start-up.
+  using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
+  static const auto shellExecute = platform::SystemFunctionAs<ShellExecuteFunction>("shell32.dll", "ShellExecuteA");
+  if (shellExecute) shellExecute(owner, "open", kAuthorPageAddress, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void OpenAddWindow(platform::Window&) { platform::LoadWindow(add::kAddWindow, nullptr, true); }

@@ -5,8 +5,11 @@
 //   2: + the 34 controls of the start-up window, built hidden and then shown
 //   3: + the fonts and button icons of those controls
 //   4: + the skin library: loaded from beside the program, skin 11 attached, aero set
+//   5: + the common dialogs and the shell imported (comdlg32, shell32), as a program that uses them
 #include <windows.h>
 #include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
 
 #include <cstdint>
 
@@ -128,6 +131,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 #endif
 #if YSL_STAGE >= 4
   AttachSkin();
+#endif
+#if YSL_STAGE >= 5
+  // Never true: the calls are there to be imported.
+  if (GetTickCount() == 1) {
+    OPENFILENAMEA ofn{};
+    GetSaveFileNameA(&ofn);
+    ShellExecuteA(nullptr, "open", "", nullptr, nullptr, SW_SHOWNORMAL);
+  }
 #endif
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
