@@ -1,4 +1,4 @@
-// Command message boxes.
+// Command message boxes and questions.
 #include "platform/MessageBox.h"
 
 #include <windows.h>
@@ -25,6 +25,12 @@ void ShowCommandMessage(const std::string& text, const char* caption) {
 void ShowCommandMessage(const std::wstring& text, const char* caption) {
   const std::wstring wideCaption = GbkToWide(caption);
   ShowAndReturn([&] { MessageBoxW(nullptr, text.c_str(), wideCaption.c_str(), MB_OK | MB_TASKMODAL); });
+}
+
+bool AskCommandQuestion(const std::string& text, const char* caption) {
+  int answer = 0;
+  ShowAndReturn([&] { answer = MessageBoxA(nullptr, text.c_str(), caption, MB_YESNO | MB_TASKMODAL); });
+  return answer == IDYES;
 }
 
 }  // namespace platform

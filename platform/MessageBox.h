@@ -1,4 +1,4 @@
-// The command message box: no owner, one OK button, no icon, task-modal.
+// The command message boxes: no owner, no icon, task-modal; one OK button, or Yes and No for a question.
 #pragma once
 
 #include <string>
@@ -11,5 +11,9 @@ inline constexpr const char* kCommandCaption = "温馨提示";
 void ShowCommandMessage(const std::string& text, const char* caption = kCommandCaption);
 // The same box for a text that GBK cannot hold (it names characters the program cannot store).
 void ShowCommandMessage(const std::wstring& text, const char* caption = kCommandCaption);
+
+// MessageBoxA(NULL, text, caption, MB_YESNO | MB_TASKMODAL): true when the user answers Yes. Closing the box
+// any other way is No.
+bool AskCommandQuestion(const std::string& text, const char* caption = kCommandCaption);
 
 }  // namespace platform
