@@ -248,6 +248,12 @@ App::~App() {
   CloseHandle(process_);
 }
 
+void App::Kill() {
+  if (!Running()) return;
+  TerminateProcess(process_, 9);
+  WaitForSingleObject(process_, 5000);
+}
+
 bool App::Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
 
 HWND App::FindWindowByCaption(const std::string& caption) const {
@@ -443,6 +449,19 @@ MessageBoxInfo AnswerMessageBox(const App& app, int timeoutMs) {
   EnumWindows(CheckModal, reinterpret_cast<LPARAM>(&a));
   info.taskModal = a.anyOther && !a.anyEnabled;
   PressDialogButton(box, IDOK);
+  WaitGone(box);
+  return info;
+}
+
+MessageBoxInfo AnswerQuestion(const App& app, int answer, int timeoutMs) {
+  HWND box = app.WaitDialog(timeoutMs);
+  if (!box) return {};
+  Sleep(50);  // let the box finish its own set-up
+  MessageBoxInfo info = ReadMessageBox(box);
+  ModalArgs a{app.Pid(), box, false, false};
+  EnumWindows(CheckModal, reinterpret_cast<LPARAM>(&a));
+  info.taskModal = a.anyOther && !a.anyEnabled;
+  PressDialogButton(box, answer);
   WaitGone(box);
   return info;
 }

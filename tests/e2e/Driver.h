@@ -74,6 +74,8 @@ class App {
   bool WaitNoDialog(int timeoutMs = 8000) const;
   // Exit code, or INT_MIN when the program still runs after the timeout.
   long WaitExit(int timeoutMs = 15000);
+  // Ends the program at once, as a crash or a power loss would.
+  void Kill();
 
  private:
   HANDLE process_ = nullptr;
@@ -92,6 +94,8 @@ struct MessageBoxInfo {
 MessageBoxInfo ReadMessageBox(HWND box);
 // Waits for the program's message box, reads it and presses its OK button; empty caption when none came.
 MessageBoxInfo AnswerMessageBox(const App& app, int timeoutMs = 8000);
+// The same for a question (Yes and No): presses the button of the answer, IDYES or IDNO.
+MessageBoxInfo AnswerQuestion(const App& app, int answer, int timeoutMs = 8000);
 
 // Controls.
 std::string ClassOf(HWND h);

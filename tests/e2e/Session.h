@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,74 @@ struct Session {
     PostClick(q.at("按钮2"));
     return AnswerMessageBox(app);
   }
+  // Clicks 删除联系人 and answers its question with IDYES or IDNO: the question and the message after it
+  // (an empty caption where none came).
+  struct DeleteBoxes {
+    MessageBoxInfo question;
+    MessageBoxInfo message;
+  };
+  DeleteBoxes DeleteAnswering(int answer) {
+    PostClick(q.at("按钮2"));
+    DeleteBoxes boxes;
+    boxes.question = AnswerQuestion(app, answer);
+    boxes.message = AnswerMessageBox(app, 1500);
+    return boxes;
+  }
   void WriteRecord(const std::string& name, const std::string& bytes) {
     ASSERT_TRUE(WriteFileText(install.RecordPath(name), bytes));
+  }
+};
+
+// The user's trash as Wine's shell finds it: $XDG_DATA_HOME/Trash for an absolute XDG_DATA_HOME, else
+// ~/.local/share/Trash (WINEHOMEDIR holds the home folder). files\ holds the trashed files,
+// info\ a NAME.trashinfo for each. The files that came while it was watched are removed again at its end.
+struct Trash {
+  std::string dir;  // through drive Z:
+  std::set<std::string> before;
+
+  Trash() : dir(Find()), before(Names()) {}
+  ~Trash() {
+    for (const std::string& name : Added()) {
+      DeleteFileA(File(name).c_str());
+      DeleteFileA(Info(name).c_str());
+    }
+  }
+  Trash(const Trash&) = delete;
+  Trash& operator=(const Trash&) = delete;
+
+  static std::string Find() {
+    char value[MAX_PATH] = {};
+    const DWORD n = GetEnvironmentVariableA("XDG_DATA_HOME", value, MAX_PATH);
+    if (n > 0 && n < MAX_PATH && value[0] == '/') return UnixToWindows(std::string(value) + "/Trash");
+    // \??\unix/home/user, or \??\Z:\home\user where drive Z: reaches it.
+    const DWORD h = GetEnvironmentVariableA("WINEHOMEDIR", value, MAX_PATH);
+    const std::string home(value, h < MAX_PATH ? h : 0), nt = "\\??\\", unix = nt + "unix";
+    if (home.compare(0, unix.size(), unix) == 0) return UnixToWindows(home.substr(unix.size()) + "/.local/share/Trash");
+    if (home.compare(0, nt.size(), nt) == 0) return home.substr(nt.size()) + "\\.local\\share\\Trash";
+    return {};
+  }
+  std::string File(const std::string& name) const { return dir + "\\files\\" + name; }
+  std::string Info(const std::string& name) const { return dir + "\\info\\" + name + ".trashinfo"; }
+  // The names in files\ now.
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((dir + "\\files\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+      const std::string name = found.cFileName;
+      if (name != "." && name != "..") names.insert(name);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    return names;
+  }
+  // The names that came since the start, in name order.
+  std::vector<std::string> Added() const {
+    std::vector<std::string> added;
+    for (const std::string& name : Names()) {
+      if (!before.count(name)) added.push_back(name);
+    }
+    return added;
   }
 };
 
