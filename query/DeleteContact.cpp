@@ -1,8 +1,10 @@
-// Deleting the contact shown in the query window.
+// Deleting the contact shown in the query window: asked first, and undoable through the Recycle Bin.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <string>
 
+#include "platform/Library.h"
 #include "platform/MessageBox.h"
 #include "query/QueryWindow.h"
 #include "store/ContactStore.h"
@@ -14,8 +16,42 @@ const char kDeleted[] = "以成功删除此联系人信息！";
 const char kNothingShown[] = "删除失败！\r\n现在没有显示任何联系人，\r\n请先查询要删除的联系人，谢谢！";
 const char kNothingDeleted[] = "删除失败！\r\n此联系人的文件不存在或无法删除，\r\n没有删除任何信息，谢谢！";
 const char kPartlyDeleted[] = "删除不完整！\r\n此联系人的部分文件正被使用或无法删除，谢谢！";
+// kAsk + the shown name + kAskEnd, then kRestorable or kNotRestorable.
+const char kAsk[] = "确实要删除联系人“";
+const char kAskEnd[] = "”吗？\r\n";
+const char kRestorable[] = "删除后可以从回收站还原。";
+const char kNotRestorable[] = "删除后无法还原。";
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+using FileOperation = int(WINAPI*)(LPSHFILEOPSTRUCTA);
+
+// shell32 is loaded on the first deletion, not at start-up.
+FileOperation ShellFileOperation() {
+  static const auto fileOperation = platform::SystemFunctionAs<FileOperation>("shell32.dll", "SHFileOperationA");
+  return fileOperation;
+}
+
+// Whether a file deleted from this full path can be restored from the Recycle Bin. Windows keeps a Recycle
+// Bin on fixed drives only: the shell deletes a file on a removable drive, a network share (a mapped drive
+// or a \\server\share path), a CD or a RAM disk for good, and says nothing of it when asked not to.
+bool RecycleBinTakesFrom(const std::string& path) {
+  const bool driveLetter = path.size() >= 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') &&
+                           path[1] == ':' && path[2] == '\\';
+  if (!driveLetter) return false;  // a \\server\share path
+  return GetDriveTypeA(path.substr(0, 3).c_str()) == DRIVE_FIXED;
+}
+
+// Moves one file to the Recycle Bin without the shell's own questions, progress or error boxes. Whether it
+// went shows in the file system alone: the shell's result differs between Windows versions.
+void MoveToRecycleBin(FileOperation fileOperation, const std::string& path) {
+  const std::string list = path + '\0' + '\0';  // the shell's list of names: each ended by a NUL, then one more
+  SHFILEOPSTRUCTA op{};
+  op.wFunc = FO_DELETE;
+  op.pFrom = list.c_str();
+  op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+  fileOperation(&op);
+}
 }  // namespace
 
 void DeleteContact(platform::Window& window) {
@@ -25,10 +61,25 @@ void DeleteContact(platform::Window& window) {
     platform::ShowCommandMessage(kNothingShown);
     return;
   }
+  const std::string record = store::ContactRecordPath(name);
+  const std::string photo = store::ContactPhotoPath(name);
+  const FileOperation fileOperation = ShellFileOperation();
+  // Both data folders hang under one root: the record's drive stands for the photo's.
+  const bool undoable = fileOperation && RecycleBinTakesFrom(record);
+  if (!platform::AskCommandQuestion(kAsk + name + kAskEnd + (undoable ? kRestorable : kNotRestorable))) return;
+
   const bool usable = store::IsUsableName(name);
-  const bool hadRecord = usable && Exists(store::ContactRecordPath(name));
-  const bool hadPhoto = usable && Exists(store::ContactPhotoPath(name));
-  const store::Deletion done = store::DeleteContactRecord(name);
+  const bool hadRecord = usable && Exists(record);
+  const bool hadPhoto = usable && Exists(photo);
+  store::Deletion done;
+  if (!undoable) {
+    done = store::DeleteContactRecord(name);
+  } else {
+    if (hadRecord) MoveToRecycleBin(fileOperation, record);
+    if (hadPhoto) MoveToRecycleBin(fileOperation, photo);
+    done.record = hadRecord && !Exists(record);
+    done.photo = hadPhoto && !Exists(photo);
+  }
   // The display stays as it was: the deleted contact can still be exported.
   if (!done.record && !done.photo) {
     platform::ShowCommandMessage(kNothingDeleted);

@@ -141,6 +141,7 @@ TEST(Contacts, SearchShowsWhatTheRecordHoldsAndTellsWhenThereIsNone) {
 TEST(Contacts, DeletionRemovesBothFilesAndKeepsTheDisplay) {
   Session s;
   ASSERT_TRUE(s.query);
+  Trash trash;  // the deleted files go there; they are removed again at the end
   s.WriteRecord("张三", RecordBytes(kZhang));
   ASSERT_TRUE(WriteFileBytes(s.install.PhotoPath("张三"), MakeBmp(4, 4)));
   Fields li = kZhang;
@@ -153,17 +154,19 @@ TEST(Contacts, DeletionRemovesBothFilesAndKeepsTheDisplay) {
   EXPECT_NE(nothing.text.find("删除失败"), std::string::npos) << nothing.text;
 
   s.Search("张三");
-  EXPECT_EQ(s.Delete().text, kDeleted);
+  const Session::DeleteBoxes yes = s.DeleteAnswering(IDYES);
+  EXPECT_EQ(yes.question.text, "确实要删除联系人“张三”吗？\r\n删除后可以从回收站还原。");
+  EXPECT_EQ(yes.message.text, kDeleted);
   EXPECT_FALSE(FileExists(s.install.RecordPath("张三")));
   EXPECT_FALSE(FileExists(s.install.PhotoPath("张三")));
   EXPECT_EQ(s.Shown(), kZhang) << "the deleted contact stays on screen";
-  const MessageBoxInfo again = s.Delete();
+  const MessageBoxInfo again = s.DeleteAnswering(IDYES).message;
   EXPECT_NE(again.text.find("删除失败"), std::string::npos) << "nothing left to delete: " << again.text;
   EXPECT_EQ(s.Search("张三").text, kNotFound);
   EXPECT_EQ(s.Shown(), Fields(10, ""));
 
   s.Search("李四");
-  EXPECT_EQ(s.Delete().text, kDeleted) << "a record without photo";
+  EXPECT_EQ(s.DeleteAnswering(IDYES).message.text, kDeleted) << "a record without photo";
   EXPECT_FALSE(FileExists(s.install.RecordPath("李四")));
 }
 
