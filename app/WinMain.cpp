@@ -7,6 +7,7 @@
 #include "platform/RunDirectory.h"
 #include "platform/Window.h"
 #include "query/QueryWindow.h"
+#include "store/ContactStore.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (!platform::LoadWindow(startup, nullptr, false)) {
     app::RuntimeErrorStop("载入启动窗口失败", 0);
   }
+  // What an earlier run's end cut short, once the window is up (it can mean a walk through a big folder).
+  store::RemoveStaleTemporaryFiles();
   const int code = platform::RunMainLoop();
   app::ReleaseSkinLibrary();
   return code;

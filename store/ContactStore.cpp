@@ -3,12 +3,14 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "platform/Files.h"
 #include "platform/GbkText.h"
+#include "platform/Handle.h"
 #include "platform/RunDirectory.h"
 #include "store/ValueCodec.h"
 
@@ -27,6 +29,7 @@ const std::string& Root() {
 }
 
 constexpr DWORD kFirstReadBuffer = 10240;
+constexpr char kTemporarySuffix[] = ".tmp";
 // A value longer than this is cut (on a character boundary); a record file that big is not ours anyway.
 constexpr DWORD kLargestReadBuffer = 64u << 20;
 
@@ -72,30 +75,33 @@ std::string ContactPhotoPath(const std::string& name) {
   return Root() + "\\data\\联系人相片\\" + name + ".jpg";
 }
 
-bool WriteContactField(const std::string& name, const ContactField& field, const std::string& value,
-                       unsigned long* error) {
+namespace {
+
+std::string ReadFieldAt(const std::string& path, const ContactField& field);
+
+// One field written into the record file at path, and read back.
+bool WriteFieldAt(const std::string& path, const ContactField& field, const std::string& value,
+                  unsigned long* error) {
   auto fail = [&](DWORD e) {
     if (error) *error = e;
     return false;
   };
-  if (!IsUsableName(name)) return fail(ERROR_INVALID_NAME);
   if (!IsFieldRow(field)) return fail(ERROR_INVALID_PARAMETER);  // a null key would delete the section
   // Always a text, never NULL: an empty value keeps its "key=" line.
   const std::string stored = EncodeProfileValue(value);
   // A value too long for the profile writer is never handed to it: the writer would drop, wrap or cut it,
   // or crash, and still report success.
   if (value.size() > kMaxFieldBytes || !StoredFormFits(stored)) return fail(ERROR_INVALID_DATA);
-  if (!WritePrivateProfileStringA(field.section, field.key, stored.c_str(), ContactRecordPath(name).c_str()))
+  if (!WritePrivateProfileStringA(field.section, field.key, stored.c_str(), path.c_str()))
     return fail(GetLastError());
   // The writer's success says nothing about what the file holds now: read the value back.
-  if (ReadContactField(name, field) != value) return fail(ERROR_WRITE_FAULT);
+  if (ReadFieldAt(path, field) != value) return fail(ERROR_WRITE_FAULT);
   if (error) *error = 0;
   return true;
 }
 
-std::string ReadContactField(const std::string& name, const ContactField& field) {
-  if (!IsUsableName(name) || !IsFieldRow(field)) return {};
-  const std::string path = ContactRecordPath(name);
+std::string ReadFieldAt(const std::string& path, const ContactField& field) {
+  if (!IsFieldRow(field)) return {};
   // The reader cuts a long value to n-1 bytes and says so only by returning n-1. Its A form converts from
   // UTF-16: when the cut falls inside a double-byte character, the last byte is left unwritten (our zeroed
   // buffer then ends one byte early) or holds a lone lead byte. So a result of n-2 bytes or more counts as
@@ -111,6 +117,139 @@ std::string ReadContactField(const std::string& name, const ContactField& field)
   }
   best.resize(platform::WholeCharacterLength(best));
   return DecodeProfileValue(best);
+}
+
+// Beside the file, named for this process: two copies of the program never share one.
+std::string TemporaryPath(const std::string& path) {
+  return path + "." + std::to_string(GetCurrentProcessId()) + kTemporarySuffix;
+}
+
+// The temporary file takes the place of the file in one step. On failure it is deleted, and the file stays
+// as it was.
+bool ReplaceWith(const std::string& temporary, const std::string& path, unsigned long* error) {
+  if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  if (error) *error = GetLastError();
+  DeleteFileA(temporary.c_str());
+  return false;
+}
+
+bool WriteRecordWhole(const std::string& name, std::span<const std::string, 10> values, unsigned long* error) {
+  const std::string path = ContactRecordPath(name);
+  const std::string temporary = TemporaryPath(path);
+  // The ten writes go to a copy, so that lines added by other means stay and a failure changes nothing.
+  if (!CopyFileA(path.c_str(), temporary.c_str(), FALSE)) {
+    const DWORD e = GetLastError();
+    if (e != ERROR_FILE_NOT_FOUND) {  // a missing record starts from nothing; any other failure stops here
+      if (error) *error = e;
+      DeleteFileA(temporary.c_str());
+      return false;
+    }
+    DeleteFileA(temporary.c_str());
+  }
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (!WriteFieldAt(temporary, kContactFields[i], values[i], error)) {
+      DeleteFileA(temporary.c_str());
+      return false;
+    }
+  }
+  return ReplaceWith(temporary, path, error);
+}
+
+bool WritePhotoWhole(const std::string& name, const platform::Bytes& bytes, unsigned long* error) {
+  const std::string path = ContactPhotoPath(name);
+  const std::string temporary = TemporaryPath(path);
+  if (!platform::WriteFileBytes(temporary, bytes, error)) {
+    DeleteFileA(temporary.c_str());
+    return false;
+  }
+  return ReplaceWith(temporary, path, error);
+}
+
+// Held while one program writes a contact, so that two copies of the program writing the same name leave
+// the record and the photo of one of them, the last. The name comes from the record path, letter case folded
+// as the file system folds it.
+class ContactWriteLock {
+ public:
+  explicit ContactWriteLock(const std::string& recordPath) {
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (char c : recordPath) {
+      hash = (hash ^ static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c)) * 16777619u;
+    }
+    const std::string name = "Local\\YanshuluContact-" + std::to_string(hash);
+    mutex_ = CreateMutexA(nullptr, FALSE, name.c_str());
+    if (mutex_) held_ = WaitForSingleObject(mutex_, 30000) != WAIT_TIMEOUT;
+  }
+  ~ContactWriteLock() {
+    if (mutex_ && held_) ReleaseMutex(mutex_);
+    if (mutex_) CloseHandle(mutex_);
+  }
+  ContactWriteLock(const ContactWriteLock&) = delete;
+  ContactWriteLock& operator=(const ContactWriteLock&) = delete;
+
+ private:
+  HANDLE mutex_ = nullptr;
+  bool held_ = false;
+};
+
+bool IsTemporaryOfAnEndedProcess(const std::string& fileName) {
+  // "<file>.<process id>.tmp"
+  const size_t end = fileName.size() - std::strlen(kTemporarySuffix);
+  const size_t dot = fileName.rfind('.', end - 1);
+  if (dot == std::string::npos || dot + 1 >= end) return false;
+  DWORD pid = 0;
+  for (size_t i = dot + 1; i < end; ++i) {
+    if (fileName[i] < '0' || fileName[i] > '9') return false;
+    pid = pid * 10 + static_cast<DWORD>(fileName[i] - '0');
+  }
+  if (pid == GetCurrentProcessId()) return false;
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+  const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return ended;
+}
+
+}  // namespace
+
+bool WriteContactField(const std::string& name, const ContactField& field, const std::string& value,
+                       unsigned long* error) {
+  if (!IsUsableName(name)) {
+    if (error) *error = ERROR_INVALID_NAME;
+    return false;
+  }
+  return WriteFieldAt(ContactRecordPath(name), field, value, error);
+}
+
+std::string ReadContactField(const std::string& name, const ContactField& field) {
+  if (!IsUsableName(name)) return {};
+  return ReadFieldAt(ContactRecordPath(name), field);
+}
+
+ContactWrite WriteContact(const std::string& name, std::span<const std::string, 10> values,
+                          const platform::Bytes& photo) {
+  ContactWrite done;
+  if (!IsUsableName(name)) {
+    done.recordError = done.photoError = ERROR_INVALID_NAME;
+    return done;
+  }
+  const ContactWriteLock lock(ContactRecordPath(name));
+  done.record = WriteRecordWhole(name, values, &done.recordError);
+  // A record that was not stored keeps its old photo.
+  if (done.record) done.photo = WritePhotoWhole(name, photo, &done.photoError);
+  return done;
+}
+
+void RemoveStaleTemporaryFiles() {
+  for (const std::string& folder : {Root() + "\\data\\联系人资料", Root() + "\\data\\联系人相片"}) {
+    WIN32_FIND_DATAA found;
+    platform::UniqueFind search(FindFirstFileA((folder + "\\*" + kTemporarySuffix).c_str(), &found));
+    if (!search) continue;
+    do {
+      const std::string file = found.cFileName;
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsTemporaryOfAnEndedProcess(file))
+        DeleteFileA((folder + "\\" + file).c_str());
+    } while (FindNextFileA(search.Get(), &found));
+  }
 }
 
 bool WriteContactPhoto(const std::string& name, const platform::Bytes& bytes, unsigned long* error) {

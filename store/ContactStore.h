@@ -2,6 +2,7 @@
 // in data\联系人资料 and data\联系人相片 under the run directory. Failures show only in the results.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,23 @@ bool WriteContactField(const std::string& name, const ContactField& field, const
 std::string ReadContactField(const std::string& name, const ContactField& field);
 bool WriteContactPhoto(const std::string& name, const platform::Bytes& bytes, unsigned long* error = nullptr);
 platform::Bytes ReadContactPhoto(const std::string& name);
+
+// A whole contact: the ten writes go to a copy of the record file in its folder, which then takes the
+// record's place in one step; then the photo likewise, and only when the record was stored. A failure, or the
+// program ending at any moment, leaves each file whole: the old one or the new. The record's bytes are those
+// of the ten writes above (lines added by other means stay).
+struct ContactWrite {
+  bool record = false;
+  unsigned long recordError = 0;
+  bool photo = false;           // not tried when the record failed
+  unsigned long photoError = 0;
+};
+ContactWrite WriteContact(const std::string& name, std::span<const std::string, 10> values,
+                          const platform::Bytes& photo);
+
+// Removes what a write cut short by the program's end left in the data folders ("<file>.<process>.tmp" of a
+// process that no longer runs).
+void RemoveStaleTemporaryFiles();
 
 struct Deletion {  // which files were really deleted
   bool record = false;

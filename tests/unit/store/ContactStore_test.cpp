@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -442,6 +444,87 @@ TEST_F(ContactStore, RecordFileHeldWithoutSharingFailsTheWrite) {
     EXPECT_EQ(error, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
   }
   EXPECT_EQ(FileText(RecordFile("r")), before);
+}
+
+// The whole contact at once: the ten writes on a copy that takes the record's place in one step, then the
+// photo the same way, and only after the record.
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+std::array<std::string, 10> Values(const std::string (&v)[10]) {
+  std::array<std::string, 10> a;
+  for (int i = 0; i < 10; ++i) a[i] = v[i];
+  return a;
+}
+
+TEST_F(ContactStore, AWholeContactHasTheBytesOfTheTenWritesAndLeavesNoTemporaryFile) {
+  const auto zhang = Values({"张三", "30", "男", "同学", "老友", "12345", "100000", "010-1234", "北京", "无"});
+  const store::ContactWrite done = store::WriteContact("张三", zhang, BytesOf("JPEG"));
+  EXPECT_TRUE(done.record);
+  EXPECT_TRUE(done.photo);
+  EXPECT_EQ(FileText(RecordFile("张三")),
+            "[个人信息1]\r\n姓名=张三\r\n[个人信息2]\r\n年龄=30\r\n[个人信息3]\r\n性别=男\r\n[个人信息4]\r\n关系=同学\r\n"
+            "[个人信息5]\r\n备注=老友\r\n[个人信息6]\r\n腾讯QQ=12345\r\n[个人信息7]\r\n邮政编码=100000\r\n"
+            "[个人信息8]\r\n联系电话=010-1234\r\n[个人信息9]\r\n家庭地址=北京\r\n[个人信息10]\r\n其他=无\r\n");
+  EXPECT_EQ(FileText(PhotoFile("张三")), "JPEG");
+  // Again over the stored one, with a line added by hand: the line stays, the values and the photo change.
+  PutFile(RecordFile("张三"), FileText(RecordFile("张三")) + "[自定义]\r\n颜色=蓝\r\n");
+  auto changed = zhang;
+  changed[7] = "13800138000";
+  EXPECT_TRUE(store::WriteContact("张三", changed, Bytes()).photo);
+  EXPECT_EQ(store::ReadContactField("张三", kContactFields[7]), "13800138000");
+  EXPECT_NE(FileText(RecordFile("张三")).find("[自定义]\r\n颜色=蓝\r\n"), std::string::npos);
+  EXPECT_EQ(FileText(PhotoFile("张三")), "");
+  EXPECT_EQ(Sorted(Tree()), Sorted({"data\\", "data\\联系人相片\\", "data\\联系人相片\\张三.jpg",
+                                     "data\\联系人资料\\", "data\\联系人资料\\张三.ini"}));
+}
+
+TEST_F(ContactStore, ARecordThatCannotBeStoredChangesNothingAndKeepsTheOldPhoto) {
+  const auto li = Values({"李四", "20", "", "", "", "", "", "", "", ""});
+  ASSERT_TRUE(store::WriteContact("李四", li, BytesOf("old photo")).photo);
+  const std::string before = FileText(RecordFile("李四"));
+  auto other = li;
+  other[1] = "21";
+  {
+    platform::UniqueFile held(CreateFileA(RecordFile("李四").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+    const store::ContactWrite done = store::WriteContact("李四", other, BytesOf("new photo"));
+    EXPECT_FALSE(done.record);
+    EXPECT_EQ(done.recordError, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(done.photo) << "not tried";
+  }
+  EXPECT_EQ(FileText(RecordFile("李四")), before);
+  EXPECT_EQ(FileText(PhotoFile("李四")), "old photo");
+  // A value the record cannot hold fails the whole record, never a part of it.
+  other[9] = std::string(store::kMaxFieldBytes + 1, 'x');
+  EXPECT_FALSE(store::WriteContact("李四", other, BytesOf("new photo")).record);
+  EXPECT_EQ(FileText(RecordFile("李四")), before);
+  EXPECT_EQ(FileText(PhotoFile("李四")), "old photo");
+  EXPECT_EQ(Tree().size(), 5u) << "no temporary file is left";
+  // The photo folder missing: the record is stored, the photo fails.
+  ASSERT_TRUE(DeleteFileA(PhotoFile("李四").c_str()));
+  ASSERT_TRUE(RemoveDirectoryA(PhotoFolder().c_str()));
+  other[9] = "";
+  const store::ContactWrite done = store::WriteContact("李四", other, BytesOf("new photo"));
+  EXPECT_TRUE(done.record);
+  EXPECT_FALSE(done.photo);
+  EXPECT_EQ(done.photoError, static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(ContactStore, TemporaryFilesOfEndedProgramsAreRemovedOthersStay) {
+  const std::string own = std::to_string(GetCurrentProcessId());
+  const char* const names[] = {"a.ini.99999999.tmp", "b.ini.abc.tmp", "c.tmp"};
+  for (const char* name : names) PutFile(RecordFolder() + "\\" + name, "x");
+  PutFile(RecordFolder() + "\\d.ini." + own + ".tmp", "x");
+  PutFile(PhotoFolder() + "\\e.jpg.99999999.tmp", "x");
+  PutFile(RecordFolder() + "\\f.ini", "[个人信息1]\r\n姓名=f\r\n");
+  store::RemoveStaleTemporaryFiles();
+  EXPECT_EQ(Sorted(Tree()), Sorted({"data\\", "data\\联系人相片\\", "data\\联系人资料\\",
+                                     "data\\联系人资料\\b.ini.abc.tmp", "data\\联系人资料\\c.tmp",
+                                     "data\\联系人资料\\d.ini." + own + ".tmp", "data\\联系人资料\\f.ini"}));
 }
 
 }  // namespace
