@@ -1,12 +1,17 @@
 // Choosing the photo and storing the entered contact.
 #include <windows.h>
 
+#include <array>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "add/AddWindow.h"
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
+#include "platform/Handle.h"
 #include "platform/MessageBox.h"
+#include "platform/RecycleBin.h"
 #include "platform/Text.h"
 #include "store/ContactStore.h"
 
@@ -39,6 +44,62 @@ static_assert(store::kMaxFieldBytes == 30000, "the message names the maximum");
 // A 32-bit process must never try to hold a file of gigabytes.
 constexpr size_t kMaxPhotoBytes = 64u << 20;
 
+// kReplace + the stored contact's name + kReplaceEnd
+const char kReplace[] = "已有联系人“";
+const char kReplaceEnd[] = "”，要用现在填写的内容替换它吗？";
+
+// The name of the record file that the name reaches (its letter case may differ: one file for "Tom" and
+// "TOM"); empty when there is none.
+std::string StoredRecordName(const std::string& name) {
+  WIN32_FIND_DATAA found;
+  platform::UniqueFind search(FindFirstFileA(store::ContactRecordPath(name).c_str(), &found));
+  if (!search || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
+  std::string file = found.cFileName;
+  const std::string extension = ".ini";
+  if (file.size() > extension.size()) file.resize(file.size() - extension.size());
+  return file;
+}
+
+bool SameAsStored(const std::string& name, std::span<const std::string, 10> values, const platform::Bytes& photo) {
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (store::ReadContactField(name, store::kContactFields[i]) != values[i]) return false;
+  }
+  return store::ReadContactPhoto(name) == photo;
+}
+
+// Copies of the stored record and photo go to the Recycle Bin, from a folder of their own (the shell
+// restores a file to the folder it came from; the originals stay in place until they are replaced whole).
+void RecycleCopies(const std::string& name, const std::string& storedName) {
+  char temp[MAX_PATH] = {};
+  const DWORD n = GetTempPathA(MAX_PATH, temp);
+  if (n == 0 || n >= MAX_PATH) return;
+  const std::string folder = std::string(temp, n) + "雁书录-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(GetTickCount());
+  if (!CreateDirectoryA(folder.c_str(), nullptr)) return;
+  // Named as the stored files are ("Tom.ini" when "TOM" replaces it).
+  std::vector<std::string> copies;
+  const std::pair<std::string, std::string> files[] = {{store::ContactRecordPath(name), storedName + ".ini"},
+                                                       {store::ContactPhotoPath(name), storedName + ".jpg"}};
+  for (const auto& [path, copyName] : files) {
+    const std::string copy = folder + "\\" + copyName;
+    if (CopyFileA(path.c_str(), copy.c_str(), FALSE)) copies.push_back(copy);
+  }
+  platform::MoveToRecycleBin(copies);
+  for (const std::string& copy : copies) DeleteFileA(copy.c_str());  // what the shell did not take
+  RemoveDirectoryA(folder.c_str());
+}
+
+// A name that has a record already, holding another contact: the user decides, and a Yes keeps a copy of
+// the replaced contact in the Recycle Bin. The same contact again is written again without a question.
+bool ConfirmReplacement(const std::string& name, std::span<const std::string, 10> values,
+                        const platform::Bytes& photo) {
+  const std::string stored = StoredRecordName(name);
+  if (stored.empty() || SameAsStored(name, values, photo)) return true;
+  if (!platform::AskCommandQuestion(kReplace + stored + kReplaceEnd)) return false;
+  RecycleCopies(name, stored);
+  return true;
+}
+
 }  // namespace
 
 void ChoosePhoto(platform::Window& window) {
@@ -55,7 +116,7 @@ void ChoosePhoto(platform::Window& window) {
 
 void CreateContact(platform::Window& window) {
   // The boxes are read once, as Unicode, so that a character GBK cannot hold is seen, not turned into '?'.
-  std::string values[std::size(kFieldBoxes)];
+  std::array<std::string, std::size(kFieldBoxes)> values;
   std::wstring unstorable;
   std::string unstorableIn;  // the labels of the fields that hold such characters
   for (size_t i = 0; i < std::size(kFieldBoxes); ++i) {
@@ -104,38 +165,18 @@ void CreateContact(platform::Window& window) {
     }
   }
 
-  int fieldsWritten = 0;
-  unsigned long fieldError = 0;
-  for (size_t i = 0; i < std::size(kFieldBoxes); ++i) {
-    unsigned long error = 0;
-    if (store::WriteContactField(name, *kFieldBoxes[i].field, values[i], &error)) {
-      ++fieldsWritten;
-    } else if (!fieldError) {
-      fieldError = error;
-    }
-  }
-  unsigned long photoError = 0;
-  const bool photoWritten = store::WriteContactPhoto(name, window.Picture(kPicture1), &photoError);
+  const platform::Bytes& photo = window.Picture(kPicture1);
+  if (!ConfirmReplacement(name, values, photo)) return;
 
-  constexpr int kAllFields = static_cast<int>(std::size(kFieldBoxes));
-  if (fieldsWritten == kAllFields && photoWritten) {
+  const store::ContactWrite done = store::WriteContact(name, values, photo);
+  if (done.record && done.photo) {
     platform::ShowCommandMessage(kAdded);
-    return;
+  } else if (!done.record) {  // nothing changed: the photo is written only after the record
+    platform::ShowCommandMessage(kNotSaved + platform::DescribeFileError(done.recordError) + "，谢谢！");
+  } else {
+    platform::ShowCommandMessage(kPartlySaved + std::string("相片没有保存：") +
+                                 platform::DescribeFileError(done.photoError) + "），谢谢！");
   }
-  // Each part that failed, with its reason; one reason when nothing was saved for one and the same reason.
-  const std::string fieldReason = platform::DescribeFileError(fieldError);
-  const std::string photoReason = platform::DescribeFileError(photoError);
-  if (fieldsWritten == 0 && !photoWritten) {
-    const std::string why =
-        fieldReason == photoReason ? fieldReason : "资料：" + fieldReason + "；相片：" + photoReason;
-    platform::ShowCommandMessage(kNotSaved + why + "，谢谢！");
-    return;
-  }
-  std::string message = kPartlySaved;
-  if (fieldsWritten < kAllFields) message += "资料没有保存：" + fieldReason;
-  if (fieldsWritten < kAllFields && !photoWritten) message += "；";
-  if (!photoWritten) message += "相片没有保存：" + photoReason;
-  platform::ShowCommandMessage(message + "），谢谢！");
 }
 
 }  // namespace add

@@ -1,11 +1,11 @@
 // Deleting the contact shown in the query window: asked first, and undoable through the Recycle Bin.
 #include <windows.h>
-#include <shellapi.h>
 
 #include <string>
+#include <vector>
 
-#include "platform/Library.h"
 #include "platform/MessageBox.h"
+#include "platform/RecycleBin.h"
 #include "query/QueryWindow.h"
 #include "store/ContactStore.h"
 
@@ -24,34 +24,6 @@ const char kNotRestorable[] = "删除后无法还原。";
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-using FileOperation = int(WINAPI*)(LPSHFILEOPSTRUCTA);
-
-// shell32 is loaded on the first deletion, not at start-up.
-FileOperation ShellFileOperation() {
-  static const auto fileOperation = platform::SystemFunctionAs<FileOperation>("shell32.dll", "SHFileOperationA");
-  return fileOperation;
-}
-
-// Whether a file deleted from this full path can be restored from the Recycle Bin. Windows keeps a Recycle
-// Bin on fixed drives only: the shell deletes a file on a removable drive, a network share (a mapped drive
-// or a \\server\share path), a CD or a RAM disk for good, and says nothing of it when asked not to.
-bool RecycleBinTakesFrom(const std::string& path) {
-  const bool driveLetter = path.size() >= 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') &&
-                           path[1] == ':' && path[2] == '\\';
-  if (!driveLetter) return false;  // a \\server\share path
-  return GetDriveTypeA(path.substr(0, 3).c_str()) == DRIVE_FIXED;
-}
-
-// Moves one file to the Recycle Bin without the shell's own questions, progress or error boxes. Whether it
-// went shows in the file system alone: the shell's result differs between Windows versions.
-void MoveToRecycleBin(FileOperation fileOperation, const std::string& path) {
-  const std::string list = path + '\0' + '\0';  // the shell's list of names: each ended by a NUL, then one more
-  SHFILEOPSTRUCTA op{};
-  op.wFunc = FO_DELETE;
-  op.pFrom = list.c_str();
-  op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
-  fileOperation(&op);
-}
 }  // namespace
 
 void DeleteContact(platform::Window& window) {
@@ -63,9 +35,8 @@ void DeleteContact(platform::Window& window) {
   }
   const std::string record = store::ContactRecordPath(name);
   const std::string photo = store::ContactPhotoPath(name);
-  const FileOperation fileOperation = ShellFileOperation();
   // Both data folders hang under one root: the record's drive stands for the photo's.
-  const bool undoable = fileOperation && RecycleBinTakesFrom(record);
+  const bool undoable = platform::RecycleBinTakesFrom(record);
   if (!platform::AskCommandQuestion(kAsk + name + kAskEnd + (undoable ? kRestorable : kNotRestorable))) return;
 
   const bool usable = store::IsUsableName(name);
@@ -75,8 +46,10 @@ void DeleteContact(platform::Window& window) {
   if (!undoable) {
     done = store::DeleteContactRecord(name);
   } else {
-    if (hadRecord) MoveToRecycleBin(fileOperation, record);
-    if (hadPhoto) MoveToRecycleBin(fileOperation, photo);
+    std::vector<std::string> files;
+    if (hadRecord) files.push_back(record);
+    if (hadPhoto) files.push_back(photo);
+    platform::MoveToRecycleBin(files);
     done.record = hadRecord && !Exists(record);
     done.photo = hadPhoto && !Exists(photo);
   }

@@ -211,10 +211,13 @@ TEST(Contacts, PhotoIsTheChosenBytesUnchangedEvenWhenTheFileGoesAway) {
   ASSERT_TRUE(ReadFileBytes(s.install.PhotoPath("张三"), stored));
   EXPECT_EQ(stored, text);
 
-  // Clearing the photo stores an empty one; the next opening proposes the file chosen before.
+  // Clearing the photo stores an empty one, once the replacement is confirmed; the next opening proposes the
+  // file chosen before.
   PostClick(add.c.at("按钮4"));
   Sync(add.window);
-  EXPECT_EQ(add.Create().text, kAdded);
+  PostClick(add.c.at("按钮1"));
+  EXPECT_EQ(AnswerQuestion(s.app, IDYES).text, "已有联系人“张三”，要用现在填写的内容替换它吗？");
+  EXPECT_EQ(AnswerMessageBox(s.app).text, kAdded);
   ASSERT_TRUE(ReadFileBytes(s.install.PhotoPath("张三"), stored));
   EXPECT_TRUE(stored.empty());
   PostClick(add.c.at("按钮2"));
@@ -290,15 +293,16 @@ TEST(Contacts, FailedWritesAreReportedNeverAsSuccess) {
   }
   SetTextOf(add.c.at("编辑框2"), "张三");
 
-  // The record file held by another program: the fields fail, the photo is written.
+  // The record file held by another program: nothing is stored, and the photo is not written either.
   HANDLE held = CreateFileA(s.install.RecordPath("张三").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                             CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  MessageBoxInfo box = add.Create();
+  PostClick(add.c.at("按钮1"));
+  EXPECT_NE(AnswerQuestion(s.app, IDYES).text, "") << "a record of that name is there: replace it?";
+  MessageBoxInfo box = AnswerMessageBox(s.app);
   CloseHandle(held);
-  EXPECT_NE(box.text, kAdded);
-  EXPECT_NE(box.text.find("一部分"), std::string::npos) << box.text;
-  EXPECT_NE(box.text.find("文件正被其他程序使用"), std::string::npos) << box.text;
+  EXPECT_EQ(box.text, "添加失败！\r\n联系人没有保存：文件正被其他程序使用，谢谢！");
+  EXPECT_FALSE(FileExists(s.install.PhotoPath("张三")));
 
   // Both data folders missing: nothing stored, and the message says so.
   ASSERT_TRUE(RemoveTree(s.install.Path("data")));
@@ -309,19 +313,18 @@ TEST(Contacts, FailedWritesAreReportedNeverAsSuccess) {
   EXPECT_FALSE(FileExists(s.install.Path("data")));
 }
 
-TEST(Contacts, BothReasonsAreNamedWhenTheFieldsAndThePhotoFail) {
+// The photo is written only once the record is stored: a record that fails keeps the old photo whole.
+TEST(Contacts, ARecordThatCannotBeStoredKeepsTheOldPhoto) {
   Session s;
   ASSERT_TRUE(s.query);
   AddForm add(s);
   ASSERT_TRUE(add.window);
   add.Fill(kZhang);
-  ASSERT_TRUE(WriteFileText(s.install.PhotoPath("张三"), "old"));
-  HANDLE held = CreateFileA(s.install.PhotoPath("张三").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(WriteFileText(s.install.PhotoPath("张三"), "old photo"));
   ASSERT_TRUE(RemoveTree(s.install.Path("data\\联系人资料")));
   const MessageBoxInfo box = add.Create();
-  CloseHandle(held);
-  EXPECT_EQ(box.text, "添加失败！\r\n联系人没有保存：资料：文件夹不存在；相片：文件正被其他程序使用，谢谢！");
+  EXPECT_EQ(box.text, "添加失败！\r\n联系人没有保存：文件夹不存在，谢谢！");
+  EXPECT_EQ(ReadFileText(s.install.PhotoPath("张三")), "old photo");
 }
 
 // Wine's profile writer drops a value of 32,767 UTF-16 units or more, wraps longer ones and crashes at about

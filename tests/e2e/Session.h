@@ -62,6 +62,27 @@ struct Session {
   }
 };
 
+// The XDG data folder of the programs the test starts, a fresh folder of the test's own: Wine makes its trash
+// there. Wine creates the Trash folder itself but not the folders above it, so a missing folder gives no trash.
+struct DataHome {
+  std::string unixPath;
+  std::string old;
+  bool hadOld = false;
+  explicit DataHome(bool create) : unixPath(std::string(YSL_E2E_WORK) + "/xdg-" + CurrentTestName()) {
+    RemoveTree(UnixToWindows(unixPath));
+    if (create) CreateDirectoryA(UnixToWindows(unixPath).c_str(), nullptr);
+    char value[MAX_PATH] = {};
+    const DWORD n = GetEnvironmentVariableA("XDG_DATA_HOME", value, MAX_PATH);
+    hadOld = n > 0 && n < MAX_PATH;
+    old = hadOld ? value : "";
+    SetEnvironmentVariableA("XDG_DATA_HOME", unixPath.c_str());
+  }
+  ~DataHome() {
+    SetEnvironmentVariableA("XDG_DATA_HOME", hadOld ? old.c_str() : nullptr);
+    RemoveTree(UnixToWindows(unixPath));
+  }
+};
+
 // The user's trash as Wine's shell finds it: $XDG_DATA_HOME/Trash for an absolute XDG_DATA_HOME, else
 // ~/.local/share/Trash (WINEHOMEDIR holds the home folder). files\ holds the trashed files,
 // info\ a NAME.trashinfo for each. The files that came while it was watched are removed again at its end.

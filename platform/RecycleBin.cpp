@@ -1,0 +1,40 @@
+// The Recycle Bin through the shell's file operation.
+#include "platform/RecycleBin.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "platform/Library.h"
+
+namespace platform {
+
+namespace {
+using FileOperation = int(WINAPI*)(LPSHFILEOPSTRUCTA);
+
+FileOperation ShellFileOperation() {
+  static const auto fileOperation = SystemFunctionAs<FileOperation>("shell32.dll", "SHFileOperationA");
+  return fileOperation;
+}
+}  // namespace
+
+bool RecycleBinTakesFrom(const std::string& path) {
+  const bool driveLetter = path.size() >= 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') &&
+                           path[1] == ':' && path[2] == '\\';
+  if (!driveLetter) return false;  // a \\server\share path
+  return ShellFileOperation() && GetDriveTypeA(path.substr(0, 3).c_str()) == DRIVE_FIXED;
+}
+
+void MoveToRecycleBin(const std::vector<std::string>& paths) {
+  const FileOperation fileOperation = ShellFileOperation();
+  if (!fileOperation) return;
+  for (const std::string& path : paths) {
+    const std::string list = path + '\0' + '\0';  // the shell's list of names: each ended by a NUL, then one more
+    SHFILEOPSTRUCTA op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = list.c_str();
+    op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    fileOperation(&op);
+  }
+}
+
+}  // namespace platform
