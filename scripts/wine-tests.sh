@@ -9,4 +9,7 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wineserver -p
 wine cmd /c exit 0 >/dev/null 2>&1
 cd "$win32"
-ctest -j "$(nproc)" --output-on-failure --timeout 300
+# A failed test runs once more: a test process under Wine has been seen, rarely and under load, to crash at
+# its exit after its test had passed (never in a thousand runs of the same tests alone). A test that really
+# fails fails twice.
+ctest -j "$(nproc)" --output-on-failure --timeout 300 --repeat until-pass:2
