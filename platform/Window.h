@@ -61,6 +61,14 @@ struct ControlDef {
   ControlSpec spec;
 };
 
+// An item of a window's own menu, shown in its right-click menu (away from the edit boxes, which keep their
+// own) and at the end of its system menu; it belongs to no control of the table.
+struct MenuItemDef {
+  const char* caption;                  // with its access key, e.g. "修改当前联系人(&E)…"
+  Command command;
+  bool (*enabled)(Window&) = nullptr;   // asked each time the menu opens; nullptr: always enabled
+};
+
 struct WindowDef {
   const char* caption;
   int width, height;            // outer size; the window is centred on the screen
@@ -68,6 +76,7 @@ struct WindowDef {
   Command onCreated;            // nullptr: none
   const char* initialFocus;     // control that takes the focus when the window opens
   std::span<const ControlDef> controls;  // in stacking order, top first
+  std::span<const MenuItemDef> menu = {};
 };
 
 // Loads a window from its definition: built hidden, created event, shown. A modal load disables the

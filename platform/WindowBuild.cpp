@@ -172,6 +172,13 @@ WindowState* BuildWindow(const WindowDef& def) {
     SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
     SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
   }
+  if (!def.menu.empty()) {
+    HMENU system = GetSystemMenu(hwnd, FALSE);
+    AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
+    for (size_t i = 0; i < def.menu.size(); ++i) {
+      AppendMenuW(system, MF_STRING, MenuCommandOf(i), GbkToWide(def.menu[i].caption).c_str());
+    }
+  }
   // A control inside a group box needs the group box first, though the group box may come later in the
   // table (the table is the stacking order). So: build in passes, each control once its parent exists. A new
   // child goes below its siblings, and the controls of one parent are all built in one pass, in table order:

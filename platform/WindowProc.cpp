@@ -10,10 +10,43 @@
 #include <string>
 
 #include "platform/MessageBox.h"
+#include "platform/Text.h"
 
 namespace platform {
 
 namespace {
+
+size_t MenuItemOf(const WindowState& w, UINT command) {
+  for (size_t i = 0; i < w.def.menu.size(); ++i) {
+    if (MenuCommandOf(i) == command) return i;
+  }
+  return w.def.menu.size();
+}
+
+bool ItemEnabled(WindowState& w, size_t item) {
+  const MenuItemDef& d = w.def.menu[item];
+  return !d.enabled || d.enabled(w);
+}
+
+// The window's own menu at the mouse, or below its top-left corner when the keyboard asked for it.
+void ShowOwnMenu(WindowState& w, LPARAM at) {
+  POINT p{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+  if (at == -1) {
+    p = {8, 8};
+    ClientToScreen(w.hwnd, &p);
+  }
+  UniqueMenu menu(CreatePopupMenu());
+  if (!menu) return;
+  for (size_t i = 0; i < w.def.menu.size(); ++i) {
+    AppendMenuW(menu.Get(), MF_STRING | (ItemEnabled(w, i) ? MF_ENABLED : MF_GRAYED), MenuCommandOf(i),
+                GbkToWide(w.def.menu[i].caption).c_str());
+  }
+  const UINT chosen = static_cast<UINT>(
+      TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, p.x, p.y, 0, w.hwnd, nullptr));
+  const size_t item = MenuItemOf(w, chosen);
+  if (item < w.def.menu.size()) RunCommand(w.def.menu[item].command, w);
+}
+
 
 constexpr char kOutOfMemoryText[] = "内存不足，此操作没有完成，谢谢！";
 
@@ -82,6 +115,29 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_SYSCOLORCHANGE:
       ForwardColourChange(*w, wp, lp);
+      break;
+    case WM_SYSCOMMAND: {
+      const size_t item = MenuItemOf(*w, static_cast<UINT>(wp & 0xFFF0));
+      if (item < w->def.menu.size()) {
+        RunCommand(w->def.menu[item].command, *w);
+        return 0;
+      }
+      break;
+    }
+    case WM_INITMENUPOPUP:
+      if (HIWORD(lp)) {  // the system menu
+        HMENU system = reinterpret_cast<HMENU>(wp);
+        for (size_t i = 0; i < w->def.menu.size(); ++i) {
+          EnableMenuItem(system, MenuCommandOf(i), MF_BYCOMMAND | (ItemEnabled(*w, i) ? MF_ENABLED : MF_GRAYED));
+        }
+      }
+      break;
+    case WM_CONTEXTMENU:
+      // The edit boxes show their own menu; a click anywhere else of the window comes here.
+      if (!w->def.menu.empty()) {
+        ShowOwnMenu(*w, lp);
+        return 0;
+      }
       break;
     case WM_ACTIVATE: {
       // A window disabled by a modal one hands the activation on to it (the system may activate the

@@ -72,6 +72,11 @@ WindowState* BuildWindow(const WindowDef& def);
 void SubclassEdit(ControlState& c);  // a disabled edit box painted in its own colours
 void SubclassGroupBox(HWND box);     // its children's notifications and colour questions go to the window
 
+// The system menu's command numbers of a window's own menu items: the system keeps the low four bits, and
+// its own commands start at 0xF000.
+inline constexpr UINT kFirstMenuCommand = 0x1000;
+inline UINT MenuCommandOf(size_t item) { return kFirstMenuCommand + 16 * static_cast<UINT>(item); }
+
 // WindowProc.cpp: the one window procedure, and the boundary every command runs inside.
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 void RunCommand(Command command, Window& w) noexcept;
