@@ -1,7 +1,11 @@
 // The window in which a new contact is entered.
 #pragma once
 
+#include <array>
+#include <string>
+
 #include "add/FieldBoxes.h"
+#include "platform/Bytes.h"
 #include "platform/Window.h"
 
 namespace add {
@@ -21,6 +25,18 @@ inline constexpr char kGroup2[] = "分组框2";
 inline constexpr char kGroup3[] = "分组框3";
 inline constexpr char kGroup4[] = "分组框4";
 inline constexpr char kGroup5[] = "分组框5";
+
+// A contact as the query window shows it: the ten values in the order of the fields, and the photo.
+struct ShownContact {
+  std::array<std::string, 10> values;
+  platform::Bytes photo;
+};
+// Opens the add window modally, built fresh and filled with the contact, for the user to change it; gives
+// the name it was last stored under there (its own name when it was not stored).
+std::string ChangeContact(const ShownContact& contact);
+// Told by CreateContact after a contact was stored: in a change, a new name asks whether the contact under
+// the old name goes to the Recycle Bin, which makes the change a rename.
+void ContactStored(const std::string& name);
 
 void CreateContact(platform::Window& window);
 void ChoosePhoto(platform::Window& window);

@@ -171,11 +171,13 @@ void CreateContact(platform::Window& window) {
   const store::ContactWrite done = store::WriteContact(name, values, photo);
   if (done.record && done.photo) {
     platform::ShowCommandMessage(kAdded);
+    ContactStored(name);
   } else if (!done.record) {  // nothing changed: the photo is written only after the record
     platform::ShowCommandMessage(kNotSaved + platform::DescribeFileError(done.recordError) + "，谢谢！");
   } else {
     platform::ShowCommandMessage(kPartlySaved + std::string("相片没有保存：") +
                                  platform::DescribeFileError(done.photoError) + "），谢谢！");
+    ContactStored(name);
   }
 }
 

@@ -65,6 +65,11 @@ const ControlDef kControls[] = {
   {kGroup1,    Kind::GroupBox,   nullptr,    8,  48, 848, 592, nullptr,             {}},
 };
 
+// Not controls of the window: its right-click menu and the end of its system menu.
+const platform::MenuItemDef kMenu[] = {
+    {"修改当前联系人(&E)…", ChangeShownContact, IsContactShown},
+};
+
 }  // namespace
 
 const platform::WindowDef kQueryWindow{
@@ -75,6 +80,7 @@ const platform::WindowDef kQueryWindow{
     .onCreated = nullptr,  // the program binds the skin step (app/WinMain.cpp)
     .initialFocus = kEdit11,
     .controls = kControls,
+    .menu = kMenu,
 };
 
 }  // namespace query

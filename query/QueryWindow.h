@@ -54,5 +54,8 @@ void OpenAddWindow(platform::Window& window);
 void SearchContact(platform::Window& window);
 void DeleteContact(platform::Window& window);
 void ExportContactSheet(platform::Window& window);
+// The window's own menu (right-click and system menu).
+void ChangeShownContact(platform::Window& window);
+bool IsContactShown(platform::Window& window);
 
 }  // namespace query

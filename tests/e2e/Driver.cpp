@@ -599,6 +599,10 @@ bool RunShell(const std::string& command, int timeoutMs) {
 
 bool XKey(const std::string& keys) { return RunUnix("Z:\\usr\\bin\\xdotool key --delay 30 " + keys); }
 
+bool XRightClick(int x, int y) {
+  return RunUnix("Z:\\usr\\bin\\xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 3");
+}
+
 bool XClick(int x, int y) {
   return RunUnix("Z:\\usr\\bin\\xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
 }
