@@ -439,7 +439,7 @@ BOOL CALLBACK CheckModal(HWND h, LPARAM lp) {
 }
 }  // namespace
 
-MessageBoxInfo AnswerMessageBox(const App& app, int timeoutMs) {
+MessageBoxInfo AnswerQuestion(const App& app, int answer, int timeoutMs) {
   HWND box = app.WaitDialog(timeoutMs);
   if (!box) return {};
   Sleep(50);  // let the box finish its own set-up
@@ -448,23 +448,12 @@ MessageBoxInfo AnswerMessageBox(const App& app, int timeoutMs) {
   ModalArgs a{app.Pid(), box, false, false};
   EnumWindows(CheckModal, reinterpret_cast<LPARAM>(&a));
   info.taskModal = a.anyOther && !a.anyEnabled;
-  PressDialogButton(box, IDOK);
-  WaitGone(box);
-  return info;
-}
-
-MessageBoxInfo AnswerQuestion(const App& app, int answer, int timeoutMs) {
-  HWND box = app.WaitDialog(timeoutMs);
-  if (!box) return {};
-  Sleep(50);  // let the box finish its own set-up
-  MessageBoxInfo info = ReadMessageBox(box);
-  ModalArgs a{app.Pid(), box, false, false};
-  EnumWindows(CheckModal, reinterpret_cast<LPARAM>(&a));
-  info.taskModal = a.anyOther && !a.anyEnabled;
   PressDialogButton(box, answer);
   WaitGone(box);
   return info;
 }
+
+MessageBoxInfo AnswerMessageBox(const App& app, int timeoutMs) { return AnswerQuestion(app, IDOK, timeoutMs); }
 
 HWND FileDialogNameBox(HWND dialog) {
   HWND combo = GetDlgItem(dialog, 1148);
