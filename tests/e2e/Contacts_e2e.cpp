@@ -139,6 +139,7 @@ TEST(Contacts, SearchShowsWhatTheRecordHoldsAndTellsWhenThereIsNone) {
 }
 
 TEST(Contacts, DeletionRemovesBothFilesAndKeepsTheDisplay) {
+  DataHome home(true);  // a trash of the test's own
   Session s;
   ASSERT_TRUE(s.query);
   Trash trash;  // the deleted files go there; they are removed again at the end

@@ -15,8 +15,8 @@ const char kDeleted[] = "以成功删除此联系人信息！";
 const char kNothingDeleted[] = "删除失败！\r\n此联系人的文件不存在或无法删除，\r\n没有删除任何信息，谢谢！";
 const char kPartlyDeleted[] = "删除不完整！\r\n此联系人的部分文件正被使用或无法删除，谢谢！";
 
-std::string Question(const std::string& name) {
-  return "确实要删除联系人\xA1\xB0" + name + "\xA1\xB1吗？\r\n删除后可以从回收站还原。";
+std::string Question(const std::string& name, bool restorable = true) {
+  return "确实要删除联系人\xA1\xB0" + name + "\xA1\xB1吗？\r\n" + (restorable ? "删除后可以从回收站还原。" : "删除后无法还原。");
 }
 
 const std::string kRecord = "[个人信息1]\r\n姓名=张三\r\n[个人信息2]\r\n年龄=28\r\n";
@@ -182,8 +182,8 @@ TEST(Delete, NoChangesNothingAndSaysNothing) {
 
 // Wine's shell deletes a file for good, silently, where it cannot make the trash (a home without
 // ~/.local/share, here an XDG data folder that does not exist), as Windows does where a file cannot go to its
-// Recycle Bin. What the user sees is the question that promises the Recycle Bin, then the deletion.
-TEST(Delete, WithoutATrashWineDeletesForGood) {
+// Recycle Bin. The shell's question about the Recycle Bin fails there, so the question says so.
+TEST(Delete, WithoutATrashTheQuestionSaysTheDeletionIsForGood) {
   DataHome home(false);
   Session s;
   ASSERT_TRUE(s.query);
@@ -193,7 +193,7 @@ TEST(Delete, WithoutATrashWineDeletesForGood) {
   s.Search("张三");
 
   const Session::DeleteBoxes boxes = s.DeleteAnswering(IDYES);
-  ExpectQuestion(boxes.question, Question("张三"));
+  ExpectQuestion(boxes.question, Question("张三", false));
   EXPECT_EQ(boxes.message.text, kDeleted);
   EXPECT_FALSE(FileExists(s.install.RecordPath("张三")));
   EXPECT_FALSE(FileExists(s.install.PhotoPath("张三")));
