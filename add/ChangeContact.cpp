@@ -17,8 +17,7 @@ namespace {
 // The change the add window is open for, while it is; none when it was opened to add a new contact.
 struct Change {
   const ShownContact* contact;
-  std::string original;  // the name it was shown under
-  std::string stored;    // the name it was last stored under
+  std::string stored;  // the name it was last stored under: at first the one it was shown under
 };
 Change* g_change = nullptr;
 
@@ -42,7 +41,7 @@ bool SameRecord(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::string ChangeContact(const ShownContact& contact) {
-  Change change{&contact, contact.values[0], contact.values[0]};
+  Change change{&contact, contact.values[0]};
   g_change = &change;
   platform::WindowDef filled = kAddWindow;
   filled.onCreated = FillWithTheContact;

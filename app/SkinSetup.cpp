@@ -69,18 +69,9 @@ uint32_t Arg(const void* pointer) { return static_cast<uint32_t>(reinterpret_cas
 // Writes the image as a new file; a write that fails or comes out short leaves nothing behind, so that a
 // later start, with room again, writes the library anew.
 bool WriteLibraryImage(const std::string& path, std::span<const unsigned char> image) {
-  bool whole = false;
-  {
-    platform::UniqueFile file(
-        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    DWORD written = 0;
-    whole = WriteFile(file.Get(), image.data(), static_cast<DWORD>(image.size()), &written, nullptr) &&
-            written == image.size();
-    whole = CloseHandle(file.Release()) && whole;
-  }
-  if (!whole) DeleteFileA(path.c_str());
-  return whole;
+  if (platform::WriteFileBytes(path, image.data(), image.size())) return true;
+  DeleteFileA(path.c_str());
+  return false;
 }
 
 // A file shorter than the image that holds its first bytes is a write of ours cut short (a crash or a

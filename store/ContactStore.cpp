@@ -139,12 +139,11 @@ bool WriteRecordWhole(const std::string& name, std::span<const std::string, 10> 
   // The ten writes go to a copy, so that lines added by other means stay and a failure changes nothing.
   if (!CopyFileA(path.c_str(), temporary.c_str(), FALSE)) {
     const DWORD e = GetLastError();
+    DeleteFileA(temporary.c_str());
     if (e != ERROR_FILE_NOT_FOUND) {  // a missing record starts from nothing; any other failure stops here
       if (error) *error = e;
-      DeleteFileA(temporary.c_str());
       return false;
     }
-    DeleteFileA(temporary.c_str());
   }
   for (size_t i = 0; i < values.size(); ++i) {
     if (!WriteFieldAt(temporary, kContactFields[i], values[i], error)) {
