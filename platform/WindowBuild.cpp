@@ -3,7 +3,10 @@
 #include "platform/WindowShell.h"
 
 #include <cstring>
+#include <cwchar>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "platform/PicBox.h"
 #include "platform/Text.h"
@@ -17,6 +20,23 @@ constexpr int kFirstControlId = 1000;
 const FontSpec kSong16Bold{"宋体", 16, FW_BOLD};
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+
+bool SameResource(const wchar_t* a, const wchar_t* b) {
+  if (IS_INTRESOURCE(a) || IS_INTRESOURCE(b)) return a == b;
+  return std::wcscmp(a, b) == 0;
+}
+
+// A button's icon, loaded once for the program: both windows show the same few icons, and a window opened
+// again finds them ready. They live until the program ends.
+HICON ButtonIcon(const wchar_t* name) {
+  static std::vector<std::pair<const wchar_t*, UniqueIcon>> loaded;
+  for (auto& [n, icon] : loaded) {
+    if (SameResource(n, name)) return icon.Get();
+  }
+  HICON icon = static_cast<HICON>(LoadImageW(Instance(), name, IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
+  if (icon) loaded.emplace_back(name, UniqueIcon(icon));
+  return icon;
+}
 
 void RegisterClasses() {
   static bool done = false;
@@ -132,8 +152,7 @@ bool CreateControl(WindowState& w, size_t index) {
   }
   if (d.kind == Kind::GroupBox) SubclassGroupBox(c.hwnd);
   if (d.kind == Kind::Button && s.icon) {
-    c.icon.Reset(static_cast<HICON>(LoadImageW(Instance(), s.icon, IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR)));
-    if (c.icon) SendMessageW(c.hwnd, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(c.icon.Get()));
+    if (HICON icon = ButtonIcon(s.icon)) SendMessageW(c.hwnd, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
   }
   return true;
 }

@@ -20,7 +20,6 @@ namespace platform {
 struct ControlState {
   const ControlDef* def = nullptr;
   HWND hwnd = nullptr;
-  UniqueIcon icon;
   std::string dialogFile;  // the file-name property of a common dialog
   // An RGB value or kButtonFace: the system's colour is read whenever the control is coloured, so that a
   // change of the system's colours reaches it.
