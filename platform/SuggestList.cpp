@@ -28,6 +28,7 @@ struct List {
   bool choosing = false;     // the box's text is being set to the chosen value
   bool pressed = false;      // the mouse went down on a line
   bool ateReturn = false;    // the Enter key that chose: its character is not the box's
+  bool working = false;      // the timer of the further work runs
 };
 
 List& TheList() {
@@ -46,6 +47,7 @@ void Close() {
   List& l = TheList();
   if (!l.popup) return;
   KillTimer(l.popup.Get(), kWorkTimer);
+  l.working = false;
   ShowWindow(l.popup.Get(), SW_HIDE);
   l.items.clear();
   l.pressed = false;
@@ -137,10 +139,12 @@ void Ask() {
     return;
   }
   Show(std::move(items));
-  if (more && source.work) {
-    SetTimer(l.popup.Get(), kWorkTimer, USER_TIMER_MINIMUM, nullptr);
-  } else {
+  // Set once, not again at each tick: setting it anew would wait its whole period again between pieces.
+  if (more && source.work && !l.working) {
+    l.working = SetTimer(l.popup.Get(), kWorkTimer, USER_TIMER_MINIMUM, nullptr) != 0;
+  } else if (!more && l.working) {
     KillTimer(l.popup.Get(), kWorkTimer);
+    l.working = false;
   }
 }
 
@@ -186,6 +190,7 @@ LRESULT CALLBACK ListProc(HWND popup, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR i
       RemoveWindowSubclass(popup, ListProc, id);
       if (l.popup.Get() == popup) {
         l.popup.Release();
+        l.working = false;
         l.items.clear();
         l.box = nullptr;
         l.window = nullptr;
@@ -201,6 +206,7 @@ bool Open(WindowState& w, const ControlState& c) {
   List& l = TheList();
   if (l.popup && l.box == c.hwnd) return true;
   l.popup.Reset();
+  l.working = false;
   l.items.clear();
   HWND popup = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, L"LISTBOX", L"",
                                WS_POPUP | WS_BORDER | LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT, 0, 0,

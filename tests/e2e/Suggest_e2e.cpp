@@ -88,6 +88,23 @@ struct Suggesting : Session {
   bool WaitNoList(int timeoutMs = 5000) {
     return Eventually([&] { return FindList(app) == nullptr; }, timeoutMs);
   }
+  // Presses each key for real and waits until the box shows it: a letter, or BackSpace. xdotool's keys are
+  // now and then lost under Wine (a program that is slow to answer still gets them, later): a key whose
+  // effect does not come is pressed once more.
+  bool Press(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+      const std::string before = TextOf(box());
+      const std::string after = key == "BackSpace" ? before.substr(0, before.empty() ? 0 : before.size() - 1)
+                                                   : before + key;
+      bool shown = false;
+      for (int attempt = 0; attempt < 2 && !shown; ++attempt) {
+        XKey(key);
+        shown = Eventually([&] { return TextOf(box()) == after; }, 3000);
+      }
+      if (!shown) return false;
+    }
+    return true;
+  }
   // Empties the box for real: End, then Backspace for each character, until keys still on their way are
   // taken too.
   void ClearBox() {
@@ -110,9 +127,9 @@ TEST(Suggestions, TypedLettersListTheMatchingNamesUnderTheBoxBestFirst) {
   ASSERT_TRUE(s.query);
   for (const std::string& n : kNames) s.WriteRecord(n, Record(n));
   s.FocusBox();
-  XKey("z");
+  ASSERT_TRUE(s.Press({"z"}));
   EXPECT_EQ(s.WaitLines({"朱", "张三", "张三丰"}), (std::vector<std::string>{"朱", "张三", "张三丰"}));
-  XKey("s");
+  ASSERT_TRUE(s.Press({"s"}));
   EXPECT_EQ(s.WaitLines({"张三", "张三丰"}), (std::vector<std::string>{"张三", "张三丰"}));
   // Directly under the box, at least as wide, and no window of the table: the window's controls are as before.
   HWND list = FindList(s.app);
@@ -134,12 +151,12 @@ TEST(Suggestions, TypedLettersListTheMatchingNamesUnderTheBoxBestFirst) {
   // Polyphones, later characters; and nothing at all closes the list.
   s.ClearBox();
   EXPECT_TRUE(s.WaitNoList()) << "an empty box shows no list";
-  XKey("s a n");
+  ASSERT_TRUE(s.Press({"s", "a", "n"}));
   EXPECT_EQ(s.WaitLines({"三毛", "张三", "张三丰"}), (std::vector<std::string>{"三毛", "张三", "张三丰"}));
   s.ClearBox();
-  XKey("s t f");
+  ASSERT_TRUE(s.Press({"s", "t", "f"}));
   EXPECT_EQ(s.WaitLines({"单田芳"}), std::vector<std::string>{"单田芳"}) << TextOf(s.box());
-  XKey("x");
+  ASSERT_TRUE(s.Press({"x"}));
   EXPECT_TRUE(s.WaitNoList()) << "no match, no list";
 }
 
@@ -148,7 +165,7 @@ TEST(Suggestions, DownAndEnterOrAClickShowTheChosenContact) {
   ASSERT_TRUE(s.query);
   for (const std::string& n : kNames) s.WriteRecord(n, Record(n));
   s.FocusBox();
-  XKey("z s");
+  ASSERT_TRUE(s.Press({"z", "s"}));
   ASSERT_EQ(s.WaitLines({"张三", "张三丰"}).size(), 2u);
   XKey("Down Return");
   EXPECT_TRUE(Eventually([&] { return TextOf(s.q.at("编辑框2")) == "张三"; })) << TextOf(s.q.at("编辑框2"));
@@ -158,7 +175,7 @@ TEST(Suggestions, DownAndEnterOrAClickShowTheChosenContact) {
   EXPECT_FALSE(s.app.FindDialog()) << "the contact is shown, no message";
 
   s.ClearBox();
-  XKey("z s");
+  ASSERT_TRUE(s.Press({"z", "s"}));
   const std::vector<std::string> both = {"张三", "张三丰"};
   ASSERT_EQ(s.WaitLines(both), both) << TextOf(s.box());
   HWND list = FindList(s.app);
@@ -181,7 +198,7 @@ TEST(Suggestions, EscClosesTheListFirstThenTheProgram) {
   ASSERT_TRUE(s.query);
   for (const std::string& n : kNames) s.WriteRecord(n, Record(n));
   s.FocusBox();
-  XKey("z");
+  ASSERT_TRUE(s.Press({"z"}));
   ASSERT_EQ(s.WaitLines({"朱", "张三", "张三丰"}).size(), 3u);
   XKey("Escape");
   EXPECT_TRUE(s.WaitNoList());
@@ -192,17 +209,31 @@ TEST(Suggestions, EscClosesTheListFirstThenTheProgram) {
   EXPECT_EQ(s.app.WaitExit(), 0);
 }
 
-TEST(Suggestions, MovingTheWindowClosesTheList) {
+TEST(Suggestions, MovingTheWindowDisablingItOrLeavingTheBoxClosesTheList) {
   Suggesting s;
   ASSERT_TRUE(s.query);
   for (const std::string& n : kNames) s.WriteRecord(n, Record(n));
+  const std::vector<std::string> z = {"朱", "张三", "张三丰"};
   s.FocusBox();
-  XKey("z");
-  ASSERT_EQ(s.WaitLines({"朱", "张三", "张三丰"}).size(), 3u);
+  ASSERT_TRUE(s.Press({"z"}));
+  ASSERT_EQ(s.WaitLines(z), z);
   RECT r;
   GetWindowRect(s.query, &r);
   SetWindowPos(s.query, nullptr, r.left + 10, r.top + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  EXPECT_TRUE(s.WaitNoList());
+  EXPECT_TRUE(s.WaitNoList()) << "moved";
+
+  XKey("Down");  // brings the list back
+  ASSERT_EQ(s.WaitLines(z), z);
+  XKey("Tab");
+  EXPECT_TRUE(s.WaitNoList()) << "the focus left the box";
+
+  s.FocusBox();
+  XKey("End Down");
+  ASSERT_EQ(s.WaitLines(z), z);
+  AddForm add(s);  // the add window disables the query window
+  ASSERT_TRUE(add.window);
+  EXPECT_TRUE(s.WaitNoList()) << "disabled";
+  add.Close();
 }
 
 TEST(Suggestions, NumbersMatchByDigitsAfterTheNames) {
@@ -213,7 +244,7 @@ TEST(Suggestions, NumbersMatchByDigitsAfterTheNames) {
   s.WriteRecord("王五", Record("王五", "13912345678"));
   s.WriteRecord("0013", Record("0013"));
   s.FocusBox();
-  XKey("0 0 1 3");
+  ASSERT_TRUE(s.Press({"0", "0", "1", "3"}));
   // The name at once, the numbers as they are read.
   const std::vector<std::string> all = {"0013", "张三  13800138000", "李四  20013800"};
   std::vector<std::string> got = s.WaitLines(all, 10000);
@@ -233,7 +264,7 @@ TEST(Suggestions, AnAddedContactIsSuggestedAndADeletedOneNoLonger) {
   ASSERT_TRUE(s.query);
   s.WriteRecord("张三", Record("张三"));
   s.FocusBox();
-  XKey("w");
+  ASSERT_TRUE(s.Press({"w"}));
   EXPECT_TRUE(s.WaitNoList());
   s.ClearBox();
   {
@@ -244,7 +275,7 @@ TEST(Suggestions, AnAddedContactIsSuggestedAndADeletedOneNoLonger) {
     add.Close();
   }
   s.FocusBox();
-  XKey("w");
+  ASSERT_TRUE(s.Press({"w"}));
   EXPECT_EQ(s.WaitLines({"王五"}), std::vector<std::string>{"王五"});
   XKey("Return");  // nothing chosen: Enter only closes the list
   EXPECT_TRUE(s.WaitNoList());
@@ -254,10 +285,10 @@ TEST(Suggestions, AnAddedContactIsSuggestedAndADeletedOneNoLonger) {
   EXPECT_FALSE(deleted.question.caption.empty()) << deleted.message.text;
   s.FocusBox();
   s.ClearBox();
-  XKey("w");
+  ASSERT_TRUE(s.Press({"w"}));
   EXPECT_TRUE(s.WaitNoList()) << "the deleted contact is no longer suggested";
   s.ClearBox();
-  XKey("z");
+  ASSERT_TRUE(s.Press({"z"}));
   EXPECT_EQ(s.WaitLines({"张三"}), std::vector<std::string>{"张三"});
 }
 
@@ -273,10 +304,10 @@ TEST(Suggestions, DamagedRecordsAreSkipped) {
                               OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(locked, INVALID_HANDLE_VALUE);
   s.FocusBox();
-  XKey("1 3 8");
+  ASSERT_TRUE(s.Press({"1", "3", "8"}));
   EXPECT_EQ(s.WaitLines({"张三  13800138000"}, 10000), std::vector<std::string>{"张三  13800138000"});
   s.ClearBox();
-  XKey("z");
+  ASSERT_TRUE(s.Press({"z"}));
   // The names still match; the folder named like a record does not.
   EXPECT_EQ(s.WaitLines({"张三", "张坏", "张锁"}).size(), 3u);
   CloseHandle(locked);
@@ -305,13 +336,16 @@ TEST(Suggestions, TenThousandContactsAnswerEveryKeystroke) {
     std::sort(v.begin(), v.end());
     return v;
   };
-  XKey("z h a n g s a n f e n g");
+  for (const char* key : {"z", "h", "a", "n", "g", "s", "a", "n", "f", "e", "n", "g"}) {
+    ASSERT_TRUE(s.Press({key}));
+    EXPECT_TRUE(Eventually([&] { return !LinesOf(FindList(s.app)).empty(); }, 3000)) << TextOf(s.box());
+  }
   const std::vector<std::string> feng = sorted({"张三丰", "张三风"});
   EXPECT_TRUE(Eventually([&] { return sorted(LinesOf(FindList(s.app))) == feng; }, 10000));
-  XKey("BackSpace BackSpace BackSpace");
+  ASSERT_TRUE(s.Press({"BackSpace", "BackSpace", "BackSpace"}));
   const std::vector<std::string> f = sorted({"张三丰", "张三风", "张三福"});
   EXPECT_TRUE(Eventually([&] { return sorted(LinesOf(FindList(s.app))) == f; }, 3000)) << "zhangsanf";
-  XKey("BackSpace");
+  ASSERT_TRUE(s.Press({"BackSpace"}));
   EXPECT_TRUE(Eventually([&] { return LinesOf(FindList(s.app)).size() == 8u; }, 3000)) << "zhangsan";
   EXPECT_EQ(TextOf(s.box()), "zhangsan");
 }
