@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <new>
 
 #include "platform/Handle.h"
 #include "platform/Text.h"
@@ -69,7 +70,8 @@ void Choose(int index) {
   l.choosing = true;
   w.SetText(def.name, value);
   l.choosing = false;
-  SendMessageW(box, EM_SETSEL, static_cast<WPARAM>(-1), -1);  // the caret at the end
+  const int end = GetWindowTextLengthW(box);
+  SendMessageW(box, EM_SETSEL, static_cast<WPARAM>(end), end);  // the caret at the end
   if (def.spec.suggest->onChosen) RunCommand(def.spec.suggest->onChosen, w);
 }
 
@@ -230,9 +232,7 @@ void Refresh(WindowState& w, const ControlState& c) {
   if (Open(w, c)) Ask();
 }
 
-}  // namespace
-
-bool SuggestEditMessage(const ControlState& box, UINT msg, WPARAM wp) {
+bool EditMessage(const ControlState& box, UINT msg, WPARAM wp) {
   List& l = TheList();
   switch (msg) {
     case WM_KEYDOWN: {
@@ -282,7 +282,7 @@ bool SuggestEditMessage(const ControlState& box, UINT msg, WPARAM wp) {
   return false;
 }
 
-void SuggestWindowMessage(WindowState& w, UINT msg, WPARAM wp, LPARAM lp) {
+void WindowMessage(WindowState& w, UINT msg, WPARAM wp, LPARAM lp) {
   List& l = TheList();
   switch (msg) {
     case WM_COMMAND:
@@ -304,6 +304,29 @@ void SuggestWindowMessage(WindowState& w, UINT msg, WPARAM wp, LPARAM lp) {
       if (LOWORD(wp) == WA_INACTIVE && l.window == &w) Close();
       break;
   }
+}
+
+// No exception leaves the hooks: without memory the list just closes.
+template <typename F>
+auto Guarded(F f, decltype(f()) failed) noexcept {
+  try {
+    return f();
+  } catch (const std::bad_alloc&) {
+  } catch (...) {
+    UnexpectedException("the suggestion list");
+  }
+  Close();
+  return failed;
+}
+
+}  // namespace
+
+bool SuggestEditMessage(const ControlState& box, UINT msg, WPARAM wp) {
+  return Guarded([&] { return EditMessage(box, msg, wp); }, false);
+}
+
+void SuggestWindowMessage(WindowState& w, UINT msg, WPARAM wp, LPARAM lp) {
+  Guarded([&] { WindowMessage(w, msg, wp, lp); return true; }, true);
 }
 
 bool CloseSuggestList() {

@@ -171,6 +171,9 @@ TEST(Suggestions, DownAndEnterOrAClickShowTheChosenContact) {
   EXPECT_TRUE(Eventually([&] { return TextOf(s.q.at("编辑框2")) == "张三"; })) << TextOf(s.q.at("编辑框2"));
   EXPECT_EQ(TextOf(s.box()), "张三");
   EXPECT_EQ(TextOf(s.q.at("编辑框3")), "28");
+  DWORD_PTR selection = 0;
+  SendMessageTimeoutW(s.box(), EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, 2000, &selection);
+  EXPECT_EQ(selection, MAKELONG(2, 2)) << "the caret after the name, so that typing goes on there";
   EXPECT_TRUE(s.WaitNoList());
   EXPECT_FALSE(s.app.FindDialog()) << "the contact is shown, no message";
 
