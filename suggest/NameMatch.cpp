@@ -2,7 +2,6 @@
 #include "suggest/NameMatch.h"
 
 #include <algorithm>
-#include <array>
 
 #include "platform/GbkText.h"
 
@@ -84,7 +83,6 @@ uint8_t PinyinMatch(std::string_view q, const Name& name) {
   for (size_t i = 0; i < name.units.size(); ++i) {
     at[0] |= i == 0 ? kFirstWholeInitials : kLater;
     std::fill(next.begin(), next.end(), 0);
-    bool any = false;
     for (size_t p = 0; p < q.size(); ++p) {
       if (!at[p]) continue;
       ForEachPiece(name.units[i], q, p, [&](const Piece& piece) {
@@ -94,12 +92,10 @@ uint8_t PinyinMatch(std::string_view q, const Name& name) {
           found |= states;
         } else {
           next[end] |= states;
-          any = true;
         }
       });
     }
     std::swap(at, next);
-    if (!any && i + 1 < name.units.size()) std::fill(at.begin(), at.end(), 0);
   }
   return found;
 }

@@ -100,6 +100,7 @@ TEST(NameMatch, RankOfEachRule) {
       // 6. from a later character
       {u8"san", u8"张三", Rank::LaterUnit},
       {u8"sf", u8"张三丰", Rank::LaterUnit},
+      {u8"feng", u8"张三丰", Rank::LaterUnit},  // from the third character
       {u8"三丰", u8"张三丰", Rank::LaterUnit},
       {u8"张", u8"Tom张", Rank::LaterUnit},
       {u8"2", u8"李2", Rank::LaterUnit},
