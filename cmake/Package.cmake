@@ -2,6 +2,8 @@
 install(TARGETS yanshulu RUNTIME DESTINATION .)
 install(DIRECTORY DESTINATION "data/联系人资料")
 install(DIRECTORY DESTINATION "data/联系人相片")
+# The program carries a table derived from Unicode data, whose licence asks for its notice beside each copy.
+install(FILES suggest/UNICODE-NOTICE.txt DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME yanshulu)

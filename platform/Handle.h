@@ -75,6 +75,17 @@ struct MenuTraits {
   static void Close(Type h) { DestroyMenu(h); }
 };
 
+struct WindowTraits {
+  using Type = HWND;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type h) { DestroyWindow(h); }
+};
+struct ChangeNotificationTraits {
+  using Type = HANDLE;
+  static Type Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(Type h) { FindCloseChangeNotification(h); }
+};
+
 using UniqueFile = UniqueHandle<FileTraits>;
 using UniqueFind = UniqueHandle<FindTraits>;
 using UniqueModule = UniqueHandle<ModuleTraits>;
@@ -84,6 +95,8 @@ using UniqueRegion = UniqueHandle<GdiObjectTraits<HRGN>>;
 using UniqueIcon = UniqueHandle<IconTraits>;
 using UniqueMenu = UniqueHandle<MenuTraits>;
 using UniqueMemoryDc = UniqueHandle<MemoryDcTraits>;
+using UniqueWindow = UniqueHandle<WindowTraits>;
+using UniqueChangeNotification = UniqueHandle<ChangeNotificationTraits>;
 
 // A DC of a window, released against the window it came from: of its client area (GetDC), or of the
 // whole window, frame and borders included (GetWindowDC).

@@ -13,6 +13,7 @@ namespace platform {
 
 class Window;
 using Command = void (*)(Window&);
+struct SuggestSource;  // platform/SuggestList.h
 
 enum class Kind { EditBox, Label, Button, GroupBox, PicBox, CommonDlg };
 enum class Border { Default, Sunken, Plain, None };
@@ -50,6 +51,7 @@ struct ControlSpec {
   const wchar_t* icon = nullptr;   // icon resource of a button
   Command onClick = nullptr;
   const DialogSpec* dialog = nullptr;
+  const SuggestSource* suggest = nullptr;  // an edit box's drop-down list of suggestions
 };
 
 struct ControlDef {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/MessageBox.h"
+#include "platform/SuggestList.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -91,6 +92,7 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
   WindowState* w = FromHandle(hwnd);
   if (!w) return DefWindowProcW(hwnd, msg, wp, lp);
+  SuggestWindowMessage(*w, msg, wp, lp);
   switch (msg) {
     case WM_CLOSE:
       Close(*w);

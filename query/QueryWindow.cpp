@@ -3,6 +3,7 @@
 
 #include <commdlg.h>
 
+#include "query/ContactSuggestions.h"
 #include "resources/Resources.h"
 
 namespace query {
@@ -36,7 +37,7 @@ const ControlDef kControls[] = {
   {kDialog1,   Kind::CommonDlg,  kGroup1,  424, 240,  48,  32, nullptr,             {.dialog = &kSheetDialog}},
   {kEdit12,    Kind::EditBox,    nullptr,   88, 672, 360,  80, nullptr,             {.multiline = true, .wantReturn = true, .vscroll = true, .font = &kGuiFont}},
   {kButton3,   Kind::Button,     nullptr,  360,   8, 112,  40, "搜索",              {.icon = res::kIconSearch, .onClick = SearchContact}},
-  {kEdit11,    Kind::EditBox,    nullptr,  216,   8, 128,  40, nullptr,             {.font = &kSong21, .textColor = RGB(0, 96, 192)}},
+  {kEdit11,    Kind::EditBox,    nullptr,  216,   8, 128,  40, nullptr,             {.font = &kSong21, .textColor = RGB(0, 96, 192), .suggest = &kContactSuggestions}},
   {kLabel10,   Kind::Label,      nullptr,    8,   8, 208,  40, "请输入被搜索人名字：", {.border = Border::None, .font = &kSong21}},
   {kEdit10,    Kind::EditBox,    nullptr,  112, 448, 344,  40, nullptr,             {.disabled = true}},
   {kEdit9,     Kind::EditBox,    nullptr,  112, 400, 152,  40, nullptr,             {.disabled = true, .limit = 12}},

@@ -1,0 +1,23 @@
+// Lookups in the generated readings table.
+#include "suggest/Readings.h"
+
+#include "platform/GbkText.h"
+#include "suggest/ReadingsTable.h"
+
+namespace suggest {
+
+std::string_view Readings::operator[](size_t i) const {
+  const uint16_t id = ids_[i];
+  const uint16_t start = table::kSyllableStart[id];
+  return std::string_view(table::kSyllableText + start, table::kSyllableStart[id + 1] - start);
+}
+
+Readings ReadingsOf(unsigned char lead, unsigned char trail) {
+  if (!platform::IsGbkLeadByte(lead) || !platform::IsGbkTrailByte(trail)) return {};
+  const size_t column = trail < 0x7F ? trail - 0x40 : trail - 0x41;
+  const uint16_t set = table::kSetOfCode[(lead - 0x81) * table::kTrailsPerLead + column];
+  const uint16_t start = table::kSetStart[set];
+  return Readings(table::kSetSyllables + start, table::kSetStart[set + 1] - start);
+}
+
+}  // namespace suggest

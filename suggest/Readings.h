@@ -1,0 +1,26 @@
+// The readings of a Hanzi: its toneless pinyin syllables (ü written v), from the Unicode Han database.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace suggest {
+
+class Readings {
+ public:
+  Readings() = default;
+  Readings(const uint16_t* ids, size_t count) : ids_(ids), count_(count) {}
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  std::string_view operator[](size_t i) const;
+
+ private:
+  const uint16_t* ids_ = nullptr;
+  size_t count_ = 0;
+};
+
+// The readings of the GBK double-byte character lead, trail; none for a code that is no Hanzi, or has none.
+Readings ReadingsOf(unsigned char lead, unsigned char trail);
+
+}  // namespace suggest

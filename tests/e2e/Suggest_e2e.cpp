@@ -1,0 +1,357 @@
+// The search box's suggestions: a list under the box, by name, pinyin and number, worked with real keys and
+// clicks; the chosen name is looked up as "搜索" does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/Driver.h"
+#include "tests/e2e/Session.h"
+
+namespace e2e {
+namespace {
+
+std::string Record(const std::string& name, const std::string& phone = "", const std::string& qq = "") {
+  return "[个人信息1]\r\n姓名=" + name + "\r\n[个人信息2]\r\n年龄=28\r\n[个人信息6]\r\n腾讯QQ=" + qq +
+         "\r\n[个人信息8]\r\n联系电话=" + phone + "\r\n";
+}
+
+struct ListSearch {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindListOf(HWND h, LPARAM lp) {
+  auto* search = reinterpret_cast<ListSearch*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  if (pid == search->pid && IsWindowVisible(h) && ClassOf(h) == "ListBox") {
+    search->found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The program's suggestion list: a visible top-level list box of its process.
+HWND FindList(const App& app) {
+  ListSearch search{app.Pid(), nullptr};
+  EnumWindows(FindListOf, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::vector<std::string> LinesOf(HWND list) {
+  std::vector<std::string> lines;
+  DWORD_PTR count = 0;
+  if (!list || !SendMessageTimeoutW(list, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &count)) return lines;
+  for (DWORD_PTR i = 0; i < count && i < 64; ++i) {
+    DWORD_PTR n = 0;
+    SendMessageTimeoutW(list, LB_GETTEXTLEN, i, 0, SMTO_ABORTIFHUNG, 2000, &n);
+    std::wstring text(n + 1, L'\0');
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 2000, &got);
+    text.resize(got == static_cast<DWORD_PTR>(LB_ERR) ? 0 : got);
+    std::string gbk(text.size() * 2, '\0');
+    gbk.resize(WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), gbk.data(),
+                                   static_cast<int>(gbk.size()), nullptr, nullptr));
+    lines.push_back(gbk);
+  }
+  return lines;
+}
+
+struct Suggesting : Session {
+  HWND box() { return q.at("编辑框11"); }
+  // The window active and the box with the focus, as after the start.
+  HWND Focus() {
+    GUITHREADINFO gui{sizeof gui};
+    GetGUIThreadInfo(GetWindowThreadProcessId(query, nullptr), &gui);
+    return gui.hwndFocus;
+  }
+  // The window active and the box with the focus, as after the start. A message box without owner gives the
+  // activation back late under Wine: clicked again until the box has the focus.
+  void FocusBox() {
+    WaitEnabled(query);
+    RECT r;
+    GetWindowRect(box(), &r);
+    for (int i = 0; i < 5; ++i) {
+      XClick(r.left + 10, (r.top + r.bottom) / 2);
+      if (Eventually([&] { return Focus() == box() && GetForegroundWindow() == query; }, 1000)) break;
+    }
+    Sync(query);
+  }
+  // The list once it shows these lines (or whatever it shows after the timeout).
+  std::vector<std::string> WaitLines(const std::vector<std::string>& lines, int timeoutMs = 5000) {
+    std::vector<std::string> now;
+    Eventually([&] { return (now = LinesOf(FindList(app))) == lines; }, timeoutMs);
+    return now;
+  }
+  bool WaitNoList(int timeoutMs = 5000) {
+    return Eventually([&] { return FindList(app) == nullptr; }, timeoutMs);
+  }
+  // Presses each key for real and waits until the box shows it: a letter, or BackSpace. xdotool's keys are
+  // now and then lost under Wine (a program that is slow to answer still gets them, later): a key whose
+  // effect does not come is pressed once more.
+  bool Press(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+      const std::string before = TextOf(box());
+      const std::string after = key == "BackSpace" ? before.substr(0, before.empty() ? 0 : before.size() - 1)
+                                                   : before + key;
+      bool shown = false;
+      for (int attempt = 0; attempt < 2 && !shown; ++attempt) {
+        XKey(key);
+        shown = Eventually([&] { return TextOf(box()) == after; }, 3000);
+      }
+      if (!shown) return false;
+    }
+    return true;
+  }
+  // Empties the box for real: End, then Backspace for each character, until keys still on their way are
+  // taken too.
+  void ClearBox() {
+    for (int round = 0; round < 10; ++round) {
+      Sleep(200);
+      const size_t n = TextOf(box()).size();
+      if (n == 0) break;
+      std::string keys = "End";
+      for (size_t i = 0; i < n; ++i) keys += " BackSpace";
+      XKey(keys);
+    }
+    ASSERT_TRUE(Eventually([&] { return TextOf(box()).empty(); }));
+  }
+};
+
+const std::vector<std::string> kNames = {"张三", "张三丰", "朱", "李四", "单田芳", "三毛"};
+
+TEST(Suggestions, TypedLettersListTheMatchingNamesUnderTheBoxBestFirst) {
+  Suggesting s;
+  ASSERT_TRUE(s.query);
+  for (const std::string& n : kNames) s.WriteRecord(n, Record(n));
+  s.FocusBox();
+  ASSERT_TRUE(s.Press({"z"}));
+  EXPECT_EQ(s.WaitLines({"朱", "张三", "张三丰"}), (std::vector<std::string>{"朱", "张三", "张三丰"}));
+  ASSERT_TRUE(s.Press({"s"}));
+  EXPECT_EQ(s.WaitLines({"张三", "张三丰"}), (std::vector<std::string>{"张三", "张三丰"}));
+  // Directly under the box, at least as wide, and no window of the table: the window's controls are as before.
+  HWND list = FindList(s.app);
+  ASSERT_TRUE(list);
+  RECT box, under;
+  GetWindowRect(s.box(), &box);
+  GetWindowRect(list, &under);
+  EXPECT_EQ(under.left, box.left);
+  EXPECT_EQ(under.top, box.bottom);
+  EXPECT_GE(under.right - under.left, box.right - box.left);
+  EXPECT_NE(GetParent(list), s.box());
+  EXPECT_EQ(QueryControls(s.query).size(), s.q.size());
+  SaveScreenshot("suggestions-zs");
+  // The focus stays in the box, and the text is what was typed.
+  GUITHREADINFO gui{sizeof gui};
+  GetGUIThreadInfo(GetWindowThreadProcessId(s.query, nullptr), &gui);
+  EXPECT_EQ(gui.hwndFocus, s.box());
+  EXPECT_EQ(TextOf(s.box()), "zs");
+  // Polyphones, later characters; and nothing at all closes the list.
+  s.ClearBox();
+  EXPECT_TRUE(s.WaitNoList()) << "an empty box shows no list";
+  ASSERT_TRUE(s.Press({"s", "a", "n"}));
+  EXPECT_EQ(s.WaitLines({"三毛", "张三", "张三丰"}), (std::vector<std::string>{"三毛", "张三", "张三丰"}));
+  s.ClearBox();
+  ASSERT_TRUE(s.Press({"s", "t", "f"}));
+  EXPECT_EQ(s.WaitLines({"单田芳"}), std::vector<std::string>{"单田芳"}) << TextOf(s.box());
+  ASSERT_TRUE(s.Press({"x"}));
+  EXPECT_TRUE(s.WaitNoList()) << "no match, no list";
+}
+
+TEST(Suggestions, DownAndEnterOrAClickShowTheChosenContact) {
+  Suggesting s;
+  ASSERT_TRUE(s.query);
+  for (const std::string& n : kNames) s.WriteRecord(n, Record(n));
+  s.FocusBox();
+  ASSERT_TRUE(s.Press({"z", "s"}));
+  ASSERT_EQ(s.WaitLines({"张三", "张三丰"}).size(), 2u);
+  XKey("Down Return");
+  EXPECT_TRUE(Eventually([&] { return TextOf(s.q.at("编辑框2")) == "张三"; })) << TextOf(s.q.at("编辑框2"));
+  EXPECT_EQ(TextOf(s.box()), "张三");
+  EXPECT_EQ(TextOf(s.q.at("编辑框3")), "28");
+  DWORD_PTR selection = 0;
+  SendMessageTimeoutW(s.box(), EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, 2000, &selection);
+  EXPECT_EQ(selection, MAKELONG(2, 2)) << "the caret after the name, so that typing goes on there";
+  EXPECT_TRUE(s.WaitNoList());
+  EXPECT_FALSE(s.app.FindDialog()) << "the contact is shown, no message";
+
+  s.ClearBox();
+  ASSERT_TRUE(s.Press({"z", "s"}));
+  const std::vector<std::string> both = {"张三", "张三丰"};
+  ASSERT_EQ(s.WaitLines(both), both) << TextOf(s.box());
+  HWND list = FindList(s.app);
+  RECT r;
+  GetWindowRect(list, &r);
+  DWORD_PTR itemHeight = 0;
+  SendMessageTimeoutW(list, LB_GETITEMHEIGHT, 0, 0, SMTO_ABORTIFHUNG, 2000, &itemHeight);
+  XClick(r.left + 20, r.top + 1 + static_cast<int>(itemHeight) * 3 / 2);  // the second line
+  EXPECT_TRUE(Eventually([&] { return TextOf(s.q.at("编辑框2")) == "张三丰"; })) << TextOf(s.q.at("编辑框2"));
+  EXPECT_EQ(TextOf(s.box()), "张三丰");
+  EXPECT_TRUE(s.WaitNoList());
+  GUITHREADINFO gui{sizeof gui};
+  GetGUIThreadInfo(GetWindowThreadProcessId(s.query, nullptr), &gui);
+  EXPECT_EQ(gui.hwndFocus, s.box()) << "a click on the list leaves the focus in the box";
+  EXPECT_EQ(gui.hwndActive, s.query);
+}
+
+TEST(Suggestions, EscClosesTheListFirstThenTheProgram) {
+  Suggesting s;
+  ASSERT_TRUE(s.query);
+  for (const std::string& n : kNames) s.WriteRecord(n, Record(n));
+  s.FocusBox();
+  ASSERT_TRUE(s.Press({"z"}));
+  ASSERT_EQ(s.WaitLines({"朱", "张三", "张三丰"}).size(), 3u);
+  XKey("Escape");
+  EXPECT_TRUE(s.WaitNoList());
+  Sleep(300);
+  EXPECT_TRUE(s.app.Running()) << "the first Esc closes only the list";
+  EXPECT_TRUE(IsWindowVisible(s.query));
+  XKey("Escape");
+  EXPECT_EQ(s.app.WaitExit(), 0);
+}
+
+TEST(Suggestions, MovingTheWindowDisablingItOrLeavingTheBoxClosesTheList) {
+  Suggesting s;
+  ASSERT_TRUE(s.query);
+  for (const std::string& n : kNames) s.WriteRecord(n, Record(n));
+  const std::vector<std::string> z = {"朱", "张三", "张三丰"};
+  s.FocusBox();
+  ASSERT_TRUE(s.Press({"z"}));
+  ASSERT_EQ(s.WaitLines(z), z);
+  RECT r;
+  GetWindowRect(s.query, &r);
+  SetWindowPos(s.query, nullptr, r.left + 10, r.top + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_TRUE(s.WaitNoList()) << "moved";
+
+  XKey("Down");  // brings the list back
+  ASSERT_EQ(s.WaitLines(z), z);
+  XKey("Tab");
+  EXPECT_TRUE(s.WaitNoList()) << "the focus left the box";
+
+  s.FocusBox();
+  XKey("End Down");
+  ASSERT_EQ(s.WaitLines(z), z);
+  AddForm add(s);  // the add window disables the query window
+  ASSERT_TRUE(add.window);
+  EXPECT_TRUE(s.WaitNoList()) << "disabled";
+  add.Close();
+}
+
+TEST(Suggestions, NumbersMatchByDigitsAfterTheNames) {
+  Suggesting s;
+  ASSERT_TRUE(s.query);
+  s.WriteRecord("张三", Record("张三", "13800138000"));
+  s.WriteRecord("李四", Record("李四", "", "20013800"));
+  s.WriteRecord("王五", Record("王五", "13912345678"));
+  s.WriteRecord("0013", Record("0013"));
+  s.FocusBox();
+  ASSERT_TRUE(s.Press({"0", "0", "1", "3"}));
+  // The name at once, the numbers as they are read.
+  const std::vector<std::string> all = {"0013", "张三  13800138000", "李四  20013800"};
+  std::vector<std::string> got = s.WaitLines(all, 10000);
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.front(), "0013");
+  std::sort(got.begin() + 1, got.end());
+  std::vector<std::string> sorted = all;
+  std::sort(sorted.begin() + 1, sorted.end());
+  EXPECT_EQ(got, sorted);
+  XKey("Down Down Return");
+  EXPECT_TRUE(Eventually([&] { return !TextOf(s.q.at("编辑框2")).empty(); }));
+  EXPECT_EQ(TextOf(s.box()), TextOf(s.q.at("编辑框2")));
+}
+
+TEST(Suggestions, AnAddedContactIsSuggestedAndADeletedOneNoLonger) {
+  Suggesting s;
+  ASSERT_TRUE(s.query);
+  s.WriteRecord("张三", Record("张三"));
+  s.FocusBox();
+  ASSERT_TRUE(s.Press({"w"}));
+  EXPECT_TRUE(s.WaitNoList());
+  s.ClearBox();
+  {
+    AddForm add(s);
+    ASSERT_TRUE(add.window);
+    add.Fill({"王五", "30", "男", "朋友", "", "", "", "", "", ""});
+    EXPECT_EQ(add.Create().text.empty(), false);
+    add.Close();
+  }
+  s.FocusBox();
+  ASSERT_TRUE(s.Press({"w"}));
+  EXPECT_EQ(s.WaitLines({"王五"}), std::vector<std::string>{"王五"});
+  XKey("Return");  // nothing chosen: Enter only closes the list
+  EXPECT_TRUE(s.WaitNoList());
+  XKey("Down Return");
+  EXPECT_TRUE(Eventually([&] { return TextOf(s.q.at("编辑框2")) == "王五"; }));
+  const Session::DeleteBoxes deleted = s.DeleteAnswering(IDYES);
+  EXPECT_FALSE(deleted.question.caption.empty()) << deleted.message.text;
+  s.FocusBox();
+  s.ClearBox();
+  ASSERT_TRUE(s.Press({"w"}));
+  EXPECT_TRUE(s.WaitNoList()) << "the deleted contact is no longer suggested";
+  s.ClearBox();
+  ASSERT_TRUE(s.Press({"z"}));
+  EXPECT_EQ(s.WaitLines({"张三"}), std::vector<std::string>{"张三"});
+}
+
+TEST(Suggestions, DamagedRecordsAreSkipped) {
+  Suggesting s;
+  ASSERT_TRUE(s.query);
+  s.WriteRecord("张三", Record("张三", "13800138000"));
+  ASSERT_TRUE(WriteFileBytes(s.install.RecordPath("张坏"), Bytes{0xFF, 0x00, 0x5B, 0x00, 0x0A, 0xFE, 0x31, 0x33, 0x38}));
+  ASSERT_TRUE(CreateDirectoryA(s.install.RecordPath("张目录").c_str(), nullptr));
+  s.WriteRecord("张锁", Record("张锁", "13800138001"));
+  // Held open without sharing: the program cannot read it.
+  HANDLE locked = CreateFileA(s.install.RecordPath("张锁").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+  s.FocusBox();
+  ASSERT_TRUE(s.Press({"1", "3", "8"}));
+  EXPECT_EQ(s.WaitLines({"张三  13800138000"}, 10000), std::vector<std::string>{"张三  13800138000"});
+  s.ClearBox();
+  ASSERT_TRUE(s.Press({"z"}));
+  // The names still match; the folder named like a record does not.
+  EXPECT_EQ(s.WaitLines({"张三", "张坏", "张锁"}).size(), 3u);
+  CloseHandle(locked);
+  EXPECT_TRUE(s.app.Running());
+}
+
+TEST(Suggestions, TenThousandContactsAnswerEveryKeystroke) {
+  Suggesting s;
+  ASSERT_TRUE(s.query);
+  // 张 + two of a hundred characters: 10,000 names; 张三丰 among them.
+  const std::string hanzi =
+      "甲乙丙丁一二三四五六七八九十百千万丰云山水火木金土石田禾米竹马牛羊鱼鸟花草月日星风雨雪天地人口心手足目耳"
+      "东西南北中上下左右前后大小多少高低长短新旧红黄蓝白黑春夏秋冬早晚明亮文武国家和平安乐福寿喜庆才德";
+  std::vector<std::string> chars;
+  for (size_t i = 0; i + 1 < hanzi.size() && chars.size() < 100; i += 2) chars.push_back(hanzi.substr(i, 2));
+  ASSERT_EQ(chars.size(), 100u);
+  for (const std::string& a : chars) {
+    for (const std::string& b : chars) {
+      const std::string n = "张" + a + b;
+      ASSERT_TRUE(WriteFileText(s.install.RecordPath(n), Record(n)));
+    }
+  }
+  s.FocusBox();
+  // Every keystroke gets its list: whole syllables, cut, then the ones before.
+  const auto sorted = [](std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  for (const char* key : {"z", "h", "a", "n", "g", "s", "a", "n", "f", "e", "n", "g"}) {
+    ASSERT_TRUE(s.Press({key}));
+    EXPECT_TRUE(Eventually([&] { return !LinesOf(FindList(s.app)).empty(); }, 3000)) << TextOf(s.box());
+  }
+  const std::vector<std::string> feng = sorted({"张三丰", "张三风"});
+  EXPECT_TRUE(Eventually([&] { return sorted(LinesOf(FindList(s.app))) == feng; }, 10000));
+  ASSERT_TRUE(s.Press({"BackSpace", "BackSpace", "BackSpace"}));
+  const std::vector<std::string> f = sorted({"张三丰", "张三风", "张三福"});
+  EXPECT_TRUE(Eventually([&] { return sorted(LinesOf(FindList(s.app))) == f; }, 3000)) << "zhangsanf";
+  ASSERT_TRUE(s.Press({"BackSpace"}));
+  EXPECT_TRUE(Eventually([&] { return LinesOf(FindList(s.app)).size() == 8u; }, 3000)) << "zhangsan";
+  EXPECT_EQ(TextOf(s.box()), "zhangsan");
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,190 @@
+// The suggestion rules: which names the typed text matches, with which rank, and the order of the list.
+#include "suggest/NameMatch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/unit/suggest/GbkLiteral.h"
+
+namespace {
+
+using suggest::Rank;
+
+const char* RankName(Rank r) {
+  static const char* const kNames[] = {"ExactName", "NamePrefix", "WholeSyllables", "Initials", "Mixed",
+                                       "LaterUnit", "ContainsText", "Number", "None"};
+  return kNames[static_cast<int>(r)];
+}
+
+Rank RankOf(std::u8string_view typed, std::u8string_view name) {
+  return suggest::MatchName(suggest::MakeQuery(Gbk(typed)), suggest::PrepareName(Gbk(name)));
+}
+
+// The names offered in this order, as the suggestion list shows them (at most limit).
+std::vector<std::string> Suggested(std::u8string_view typed, const std::vector<std::u8string_view>& names,
+                                   size_t limit = 8) {
+  const suggest::Query q = suggest::MakeQuery(Gbk(typed));
+  suggest::BestHits best(limit);
+  std::vector<suggest::Name> prepared;
+  for (std::u8string_view n : names) prepared.push_back(suggest::PrepareName(Gbk(n)));
+  for (size_t i = 0; i < prepared.size(); ++i) best.Offer({i, suggest::MatchName(q, prepared[i]), prepared[i].characters});
+  std::vector<std::string> out;
+  for (const suggest::Hit& h : best.Hits()) {
+    const std::u8string_view n = names[h.index];
+    out.emplace_back(reinterpret_cast<const char*>(n.data()), n.size());
+  }
+  return out;
+}
+
+std::vector<std::string> Utf8(const std::vector<std::u8string_view>& names) {
+  std::vector<std::string> out;
+  for (std::u8string_view n : names) out.emplace_back(reinterpret_cast<const char*>(n.data()), n.size());
+  return out;
+}
+
+}  // namespace
+
+TEST(NameMatch, RankOfEachRule) {
+  struct Case {
+    const char8_t* typed;
+    const char8_t* name;
+    Rank rank;
+  };
+  const Case cases[] = {
+      // 1. the exact name; Latin letters in either case
+      {u8"张三", u8"张三", Rank::ExactName},
+      {u8"tom张", u8"Tom张", Rank::ExactName},
+      {u8"李2", u8"李2", Rank::ExactName},
+      // 2. the name begins with the text, on whole characters
+      {u8"张", u8"张三丰", Rank::NamePrefix},
+      {u8"TOM", u8"Tom张", Rank::NamePrefix},
+      {u8"O'", u8"O'Neil", Rank::NamePrefix},
+      {u8"誠", u8"誠一", Rank::NamePrefix},  // 誠 is D5 5C
+      // 3. from the first character, whole syllables, the last one may be cut
+      {u8"zhangsan", u8"张三", Rank::WholeSyllables},
+      {u8"zhang san", u8"张三", Rank::WholeSyllables},
+      {u8"zhang'san", u8"张三", Rank::WholeSyllables},
+      {u8"ZhangSan", u8"张三", Rank::WholeSyllables},
+      {u8"zhangs", u8"张三", Rank::WholeSyllables},
+      {u8"z", u8"张三", Rank::WholeSyllables},
+      {u8"张s", u8"张三", Rank::WholeSyllables},  // the character itself counts as whole
+      {u8"san", u8"三毛", Rank::WholeSyllables},
+      {u8"moqi", u8"万俟", Rank::WholeSyllables},
+      {u8"yuchi", u8"尉迟", Rank::WholeSyllables},
+      {u8"shan", u8"单田芳", Rank::WholeSyllables},
+      {u8"nvwa", u8"女娲", Rank::WholeSyllables},
+      {u8"nüwa", u8"女娲", Rank::WholeSyllables},  // ü typed through an input method
+      {u8"tomz", u8"Tom张", Rank::WholeSyllables},
+      {u8"li2", u8"李2", Rank::WholeSyllables},
+      {u8"chengy", u8"誠一", Rank::WholeSyllables},
+      // 4. from the first character, initials only (zh, ch, sh are initials too)
+      {u8"zs", u8"张三", Rank::Initials},
+      {u8"ZS", u8"张三", Rank::Initials},
+      {u8"zs", u8"赵四", Rank::Initials},
+      {u8"zsf", u8"张三丰", Rank::Initials},
+      {u8"zhs", u8"张三", Rank::Initials},
+      {u8"stf", u8"单田芳", Rank::Initials},
+      {u8"dtf", u8"单田芳", Rank::Initials},
+      {u8"zswj", u8"长孙无忌", Rank::Initials},
+      {u8"cswj", u8"长孙无忌", Rank::Initials},
+      {u8"nvw", u8"女娲", Rank::WholeSyllables},  // nv is 女 whole
+      {u8"l2", u8"李2", Rank::Initials},
+      {u8"cy", u8"誠一", Rank::Initials},
+      // 5. from the first character, mixed
+      {u8"zsan", u8"张三", Rank::Mixed},
+      {u8"zhsan", u8"张三", Rank::Mixed},
+      {u8"zhasan", u8"张三", Rank::Mixed},
+      {u8"zhsf", u8"张三丰", Rank::Initials},
+      // 6. from a later character
+      {u8"san", u8"张三", Rank::LaterUnit},
+      {u8"sf", u8"张三丰", Rank::LaterUnit},
+      {u8"feng", u8"张三丰", Rank::LaterUnit},  // from the third character
+      {u8"三丰", u8"张三丰", Rank::LaterUnit},
+      {u8"张", u8"Tom张", Rank::LaterUnit},
+      {u8"2", u8"李2", Rank::LaterUnit},
+      // 7. the text elsewhere in the name (what the pinyin walk drops: spaces, apostrophes)
+      {u8"'", u8"O'Neil", Rank::ContainsText},
+      {u8" l", u8"Tom Lee", Rank::LaterUnit},
+      {u8"m l", u8"Tom Lee", Rank::LaterUnit},
+      {u8" ", u8"Tom Lee", Rank::ContainsText},
+      // no match
+      {u8"sz", u8"张三丰", Rank::None},         // a character skipped
+      {u8"zf", u8"张三丰", Rank::None},
+      {u8"zhangsanx", u8"张三", Rank::None},    // more than the name holds
+      {u8"zangsan", u8"张三", Rank::None},      // no z/zh fuzziness
+      {u8"nuw", u8"女娲", Rank::None},          // ü is v
+      {u8"wangyu", u8"王", Rank::None},
+      {u8"yu", u8"王", Rank::None},             // archaic readings are left out
+      {u8"z", u8"語", Rank::None},              // 語 is D5 5A: its trail byte is no letter
+      {u8"\\", u8"誠一", Rank::None},           // nor a backslash
+      {u8"", u8"张三", Rank::None},
+      {u8"tz", u8"Tom张", Rank::None},
+      {u8"张四", u8"张三", Rank::None},
+  };
+  for (const Case& c : cases) {
+    const Rank got = RankOf(c.typed, c.name);
+    EXPECT_EQ(got, c.rank) << reinterpret_cast<const char*>(c.typed) << " for "
+                           << reinterpret_cast<const char*>(c.name) << ": " << RankName(got) << ", not "
+                           << RankName(c.rank);
+  }
+}
+
+TEST(NameMatch, HalfACharacterNeverMatches) {
+  // A lead byte alone, typed or cut off, matches no character that begins with it.
+  const std::string zhang = Gbk(u8"张");
+  EXPECT_EQ(suggest::MatchName(suggest::MakeQuery(zhang.substr(0, 1)), suggest::PrepareName(Gbk(u8"张三"))),
+            Rank::None);
+  // 叭鼲 is B0 C8 FD 40: 三 (C8 FD) lies across its two characters.
+  EXPECT_EQ(RankOf(u8"三", u8"叭鼲"), Rank::None);
+  EXPECT_EQ(RankOf(u8"三", u8"叭三"), Rank::LaterUnit);
+}
+
+TEST(NameMatch, Numbers) {
+  struct Case {
+    const char* typed;
+    const char* number;
+    Rank rank;
+  };
+  const Case cases[] = {
+      {"138", "13800138000", Rank::Number},
+      {"0013", "13800138000", Rank::Number},
+      {"138 0013", "13800138000", Rank::Number},
+      {"8000", "13800138000", Rank::Number},
+      {"13", "13800138000", Rank::None},     // fewer than three digits
+      {"13a8", "13800138000", Rank::None},   // not digits only
+      {"139", "13800138000", Rank::None},
+      {"123", "", Rank::None},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(suggest::MatchNumber(suggest::MakeQuery(c.typed), c.number), c.rank) << c.typed;
+  }
+}
+
+TEST(NameMatch, ListOrder) {
+  struct Case {
+    const char8_t* typed;
+    std::vector<std::u8string_view> names;  // in the system's order
+    std::vector<std::u8string_view> shown;
+  };
+  const Case cases[] = {
+      // rank first, then the shorter name, then the system's order
+      {u8"san", {u8"张三", u8"三毛", u8"三", u8"李四"}, {u8"三", u8"三毛", u8"张三"}},
+      {u8"zs", {u8"张三丰", u8"赵四", u8"张三", u8"周"}, {u8"赵四", u8"张三", u8"张三丰"}},
+      {u8"张", {u8"Tom张", u8"张三丰", u8"张三", u8"张"}, {u8"张", u8"张三", u8"张三丰", u8"Tom张"}},
+      {u8"zhang", {u8"长孙无忌", u8"张三", u8"zhangwei"}, {u8"zhangwei", u8"张三", u8"长孙无忌"}},
+      {u8"zh", {u8"赵四", u8"周", u8"张三", u8"zh"}, {u8"zh", u8"周", u8"赵四", u8"张三"}},
+      {u8"zsan", {u8"赵三", u8"张s三", u8"张三"}, {u8"赵三", u8"张三"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Suggested(c.typed, c.names), Utf8(c.shown)) << reinterpret_cast<const char*>(c.typed);
+  }
+}
+
+TEST(NameMatch, AtMostTheLimit) {
+  std::vector<std::u8string_view> names = {u8"张一", u8"张二", u8"张三", u8"张四", u8"张五", u8"张六",
+                                           u8"张七", u8"张八", u8"张九", u8"张"};
+  EXPECT_EQ(Suggested(u8"张", names), Utf8({u8"张", u8"张一", u8"张二", u8"张三", u8"张四", u8"张五", u8"张六",
+                                             u8"张七"}));
+}

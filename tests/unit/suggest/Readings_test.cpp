@@ -1,0 +1,87 @@
+// The generated readings table: its coverage of GBK's Hanzi and the readings the suggestions rely on.
+#include "suggest/Readings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/unit/suggest/GbkLiteral.h"
+
+namespace {
+
+std::vector<std::string> ReadingsOfText(const std::string& gbk) {
+  std::vector<std::string> out;
+  if (gbk.size() != 2) return out;
+  const suggest::Readings r =
+      suggest::ReadingsOf(static_cast<unsigned char>(gbk[0]), static_cast<unsigned char>(gbk[1]));
+  for (size_t i = 0; i < r.size(); ++i) out.emplace_back(r[i]);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool Has(const std::vector<std::string>& readings, const std::string& r) {
+  return std::find(readings.begin(), readings.end(), r) != readings.end();
+}
+
+// GBK's Hanzi: GB2312's two levels (B0A1..F7FE, but D7FA..D7FE), GBK/3 (8140..A0FE), GBK/4 (AA40..FEA0), 〇.
+bool IsGbkHanzi(unsigned lead, unsigned trail) {
+  if (trail == 0x7F) return false;
+  if (lead >= 0xB0 && lead <= 0xF7 && trail >= 0xA1 && trail <= 0xFE) return !(lead == 0xD7 && trail >= 0xFA);
+  if (lead >= 0x81 && lead <= 0xA0 && trail >= 0x40 && trail <= 0xFE) return true;
+  if (lead >= 0xAA && lead <= 0xFE && trail >= 0x40 && trail <= 0xA0) return !(lead == 0xFE && trail >= 0x50);
+  return lead == 0xA9 && trail == 0x96;
+}
+
+}  // namespace
+
+TEST(Readings, CoverAllButTwentyTwoOfGbksHanzi) {
+  int hanzi = 0;
+  std::vector<unsigned> without;
+  for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+      if (!IsGbkHanzi(lead, trail)) continue;
+      ++hanzi;
+      if (suggest::ReadingsOf(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)).empty())
+        without.push_back(lead << 8 | trail);
+    }
+  }
+  EXPECT_EQ(hanzi, 20924);
+  EXPECT_EQ(without.size(), 22u);
+  // Those without a reading anywhere: rare characters of GBK/3 and GBK/4, and FE42..FE4F's ideographs.
+  EXPECT_TRUE(std::find(without.begin(), without.end(), 0x83BEu) != without.end());  // 兙
+  EXPECT_TRUE(std::find(without.begin(), without.end(), 0xFE44u) != without.end());  // 﨑
+}
+
+TEST(Readings, SurnameReadings) {
+  struct Case {
+    const char8_t* hanzi;
+    const char* reading;
+  };
+  const Case cases[] = {
+      {u8"单", "shan"}, {u8"单", "dan"}, {u8"曾", "zeng"}, {u8"仇", "qiu"}, {u8"解", "xie"}, {u8"查", "zha"},
+      {u8"朴", "piao"}, {u8"区", "ou"},  {u8"乐", "yue"},  {u8"盖", "ge"},  {u8"尉", "yu"},  {u8"迟", "chi"},
+      {u8"万", "mo"},   {u8"俟", "qi"},  {u8"覃", "qin"},  {u8"召", "shao"}, {u8"繁", "po"}, {u8"员", "yun"},
+      {u8"缪", "miao"}, {u8"翟", "zhai"}, {u8"长", "zhang"}, {u8"长", "chang"},
+      {u8"能", "nai"},  {u8"蕃", "pi"},                      // the two added readings
+      {u8"〇", "ling"},
+      {u8"女", "nv"},   {u8"绿", "lv"},   {u8"誠", "cheng"}, // ü as v; a trail byte 0x5C
+  };
+  for (const Case& c : cases) {
+    const std::string gbk = Gbk(c.hanzi);
+    EXPECT_TRUE(Has(ReadingsOfText(gbk), c.reading)) << c.reading;
+  }
+  EXPECT_EQ(Gbk(u8"郎"), "\xC0\xC9");  // the unified one; the compatibility form is FD9C
+  const suggest::Readings compat = suggest::ReadingsOf(0xFD, 0x9C);
+  ASSERT_EQ(compat.size(), 1u);
+  EXPECT_EQ(compat[0], "lang");
+}
+
+TEST(Readings, ArchaicReadingsStayOut) {
+  EXPECT_EQ(ReadingsOfText(Gbk(u8"王")), std::vector<std::string>{"wang"});
+  EXPECT_EQ(ReadingsOfText(Gbk(u8"明")), std::vector<std::string>{"ming"});
+  EXPECT_TRUE(suggest::ReadingsOf('a', 'b').empty());
+  EXPECT_TRUE(suggest::ReadingsOf(0xA1, 0xA1).empty());  // the ideographic space
+  EXPECT_TRUE(suggest::ReadingsOf(0x81, 0x7F).empty());  // no trail byte
+}
