@@ -155,7 +155,9 @@ WindowState* BuildWindow(const WindowDef& def) {
   const int top = (GetSystemMetrics(SM_CYSCREEN) - def.height) / 2;
   const std::wstring caption = GbkToWide(def.caption);
   Shell::Get().building = w;
-  HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, kWindowClass, caption.c_str(),
+  // The extended style, not DragAcceptFiles: shell32 is loaded only when a drop first comes.
+  const DWORD accept = def.onDropFiles ? WS_EX_ACCEPTFILES : 0;
+  HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT | accept, kWindowClass, caption.c_str(),
                               WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, left, top, def.width,
                               def.height, nullptr, nullptr, Instance(), w);
   Shell::Get().building = nullptr;
