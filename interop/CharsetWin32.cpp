@@ -38,23 +38,6 @@ std::string WideToUtf8(std::wstring_view wide) {
   return out;
 }
 
-std::wstring Utf8ToWide(std::string_view utf8) {
-  std::wstring out;
-  out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) {
-    size_t n;
-    const char32_t c = DecodeUtf8(utf8, i, &n);
-    i += n;
-    if (c >= 0x10000) {
-      out += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<wchar_t>(c);
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string Gb18030ToUtf8(std::string_view bytes) {
@@ -66,9 +49,31 @@ std::string Gb18030ToUtf8(std::string_view bytes) {
 std::string GbkToUtf8(std::string_view gbk) { return WideToUtf8(platform::GbkToWide(gbk)); }
 
 std::string Utf8ToGbk(std::string_view utf8, std::string* unstorable) {
-  std::wstring lost;
-  std::string out = platform::WideToGbk(Utf8ToWide(utf8), unstorable ? &lost : nullptr);
-  if (unstorable) *unstorable = WideToUtf8(lost);
+  // Code page 936 holds nothing beyond U+FFFF, and the system would give a '?' for each half of a surrogate
+  // pair: such a character becomes one '?' here, the rest goes through the system in runs.
+  std::string out, lostAll;
+  std::wstring run;
+  auto flush = [&] {
+    if (run.empty()) return;
+    std::wstring lost;
+    out += platform::WideToGbk(run, unstorable ? &lost : nullptr);
+    lostAll += WideToUtf8(lost);
+    run.clear();
+  };
+  for (size_t i = 0; i < utf8.size();) {
+    size_t n;
+    const char32_t c = DecodeUtf8(utf8, i, &n);
+    if (c >= 0x10000) {
+      flush();
+      out += '?';
+      lostAll.append(utf8.substr(i, n));
+    } else {
+      run += static_cast<wchar_t>(c);
+    }
+    i += n;
+  }
+  flush();
+  if (unstorable) *unstorable = lostAll;
   return out;
 }
 

@@ -176,6 +176,9 @@ WindowState* BuildWindow(const WindowDef& def) {
   }
   if (!def.menu.empty()) {
     HMENU system = GetSystemMenu(hwnd, FALSE);
+    // The fixed window keeps a grayed 最大化(&X) there, whose access key would take an own item's X: a key
+    // two items share only moves the highlight (Alt+Space, X would not choose it).
+    DeleteMenu(system, SC_MAXIMIZE, MF_BYCOMMAND);
     AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
     for (size_t i = 0; i < def.menu.size(); ++i) {
       AppendMenuW(system, MF_STRING, MenuCommandOf(i), GbkToWide(def.menu[i].caption).c_str());
