@@ -226,6 +226,8 @@ bool ParseProperty(std::string_view line, Charset fileCharset, VCardProperty* p)
   bool ascii = true;
   for (const char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
   p->value = ascii ? bytes : ToUtf8(bytes, charset);
+  // A quoted-printable "=00" is no text: it would end the value in any C string on its way.
+  std::erase(p->value, '\0');
   return true;
 }
 

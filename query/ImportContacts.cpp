@@ -10,15 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "interop/Charset.h"
-#include "interop/Csv.h"
-#include "interop/VCard.h"
 #include "platform/FileDialog.h"
 #include "platform/FileErrors.h"
-#include "platform/Files.h"
 #include "platform/GbkText.h"
 #include "platform/MessageBox.h"
 #include "platform/SmallWindows.h"
+#include "query/ContactTransfer.h"
 #include "query/QueryWindow.h"
 #include "store/ContactStore.h"
 
@@ -32,8 +29,6 @@ const platform::DialogSpec kImportDialog{
     nullptr, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY,
 };
 
-// A file larger than this is refused before it is read (10,000 contacts with 20 KB photos take about 280 MB).
-constexpr size_t kMaxImportBytes = 400u << 20;
 // From this many contacts on, the import shows its progress.
 constexpr size_t kProgressFrom = 50;
 constexpr size_t kRefusedShown = 5;
@@ -42,13 +37,6 @@ constexpr size_t kLossyShown = 10;
 const char kCaption[] = "导入联系人";
 const char kNoFile[] = "导入失败！\r\n只能导入 vCard 名片（.vcf）和 CSV 表格（.csv）文件，谢谢！";
 const char kFileFailed[] = "以下文件没有导入，其中的联系人都没有保存：";
-const char kUnreadable[] = "无法读取文件";
-const char kTooLarge[] = "文件太大（超过 400 MB）";
-const char kNoCard[] = "文件中没有名片（不是 vCard 文件）";
-const char kTruncated[] = "文件不完整：最后一张名片没有结束";
-const char kBinary[] = "不是文本文件";
-const char kCsvMalformed[] = "CSV 格式错误：引号没有成对";
-const char kCsvNoHeader[] = "CSV 文件的第一行没有可以识别的列名";
 const char kNothingInFiles[] = "文件中没有联系人。";
 
 const char kLossyQuestion[] =
@@ -76,13 +64,8 @@ const char kRefusedHead[] = "被拒绝的联系人：";
 const char kLossyHead[] = "以下联系人中无法保存的字符已变成“?”：";
 const char kPhotoFailed[] = "，但相片没有保存：";
 const char kMore[] = "……";
-const char kListSeparator[] = "、";
 
-struct Pending {
-  std::array<std::string, 10> values;  // GBK
-  platform::Bytes photo;
-  std::string lostFields;  // the fields where a character became '?', joined with 、
-  bool hadUnstorableName = false;
+struct Pending : StoredTexts {
   bool stored = false;
 };
 
@@ -119,58 +102,6 @@ std::string NameKey(const std::string& name) {
   return key;
 }
 
-// Reads one file's contacts; false with the reason when the file cannot be used at all.
-bool ReadContactsOf(const std::string& path, interop::Date today, std::vector<interop::Contact>* contacts,
-                    size_t* nameless, std::string* reason) {
-  platform::FileRead read = platform::ReadFileBytesLimited(path, kMaxImportBytes);
-  if (read.status == platform::ReadStatus::TooLarge) {
-    *reason = kTooLarge;
-    return false;
-  }
-  if (read.status != platform::ReadStatus::Ok) {
-    *reason = kUnreadable;
-    return false;
-  }
-  const std::string_view bytes(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
-  if (EndsWithNoCase(path, ".csv")) {
-    interop::CsvContacts r = interop::ReadCsvContacts(bytes, today);
-    switch (r.error) {
-      case interop::CsvError::None: break;
-      case interop::CsvError::Malformed: *reason = kCsvMalformed; return false;
-      case interop::CsvError::NoHeader: *reason = kCsvNoHeader; return false;
-      case interop::CsvError::Binary: *reason = kBinary; return false;
-    }
-    *nameless += r.nameless;
-    for (interop::Contact& c : r.contacts) contacts->push_back(std::move(c));
-    return true;
-  }
-  interop::VCardContacts r = interop::ReadVCardContacts(bytes, today);
-  switch (r.error) {
-    case interop::VCardError::None: break;
-    case interop::VCardError::NoCard: *reason = kNoCard; return false;
-    case interop::VCardError::Truncated: *reason = kTruncated; return false;
-    case interop::VCardError::Binary: *reason = kBinary; return false;
-  }
-  *nameless += r.nameless;
-  for (interop::Contact& c : r.contacts) contacts->push_back(std::move(c));
-  return true;
-}
-
-// A contact's texts in GBK, with the fields where a character became '?'.
-Pending ToPending(interop::Contact& c) {
-  Pending p;
-  for (size_t i = 0; i < p.values.size(); ++i) {
-    std::string lost;
-    p.values[i] = interop::Utf8ToGbk(c.fields[i], &lost);
-    if (lost.empty()) continue;
-    if (i == 0) p.hadUnstorableName = true;
-    if (!p.lostFields.empty()) p.lostFields += kListSeparator;
-    p.lostFields += store::kContactFields[i].key;
-  }
-  p.photo = std::move(c.photo);
-  return p;
-}
-
 // "姓名(2)", "姓名(3)", … : the first that is neither stored nor taken by this import.
 std::string SecondName(const std::string& name, const std::set<std::string>& taken) {
   for (unsigned n = 2;; ++n) {
@@ -186,7 +117,7 @@ void ImportContactFiles(platform::Window& window, const std::vector<std::string>
   std::string fileFailures;
   for (const std::string& path : paths) {
     std::string reason;
-    if (!ReadContactsOf(path, today, &contacts, &nameless, &reason)) fileFailures += "\r\n" + path + "：" + reason;
+    if (!ReadContactFile(path, today, &contacts, &nameless, &reason)) fileFailures += "\r\n" + path + "：" + reason;
   }
   const std::string fileReport = fileFailures.empty() ? std::string() : kFileFailed + fileFailures;
   if (contacts.empty() && nameless == 0) {
@@ -200,9 +131,9 @@ void ImportContactFiles(platform::Window& window, const std::vector<std::string>
   pending.reserve(contacts.size());
   size_t lossy = 0;
   for (interop::Contact& c : contacts) {
-    Pending p = ToPending(c);
+    Pending p{ToStoredTexts(c)};
     const std::string& name = p.values[0];
-    if (p.hadUnstorableName) {
+    if (p.nameLost) {
       refused.push_back({name, kNameUnstorable});
     } else if (name.empty()) {
       refused.push_back({kNameless, kNoName});

@@ -37,6 +37,7 @@ TEST(VCardReader, Quirks) {
       {"GBK trail byte 0x5C is no escape", Card("FN;CHARSET=GB2312:\x81\x5Cn\r\n"), kName, "乗n"},
       {"GBK trail byte 0x5C in quoted-printable", Card("FN;CHARSET=GBK;ENCODING=QUOTED-PRINTABLE:=81=5Cn\r\n"),
        kName, "乗n"},
+      {"a quoted-printable NUL is dropped", Card("FN;ENCODING=QUOTED-PRINTABLE:A=00B\r\n"), kName, "AB"},
       {"raw GBK without CHARSET in a GBK file", Card("FN:\xD5\xC5\xC8\xFD\r\n"), kName, "张三"},
       {"CHARSET honoured in 3.0", Card("FN;CHARSET=GB18030:\xC0\xEE\xCB\xC4\r\n"), kName, "李四"},
       {"folded line, fold inside a UTF-8 character", Card("FN:\xE5\xBC\r\n \xA0三\r\n"), kName, "张三"},
