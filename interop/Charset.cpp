@@ -126,6 +126,7 @@ bool CharsetFromName(std::string_view name, Charset* charset) {
       {"UTF-8", Charset::Utf8},          {"UTF8", Charset::Utf8},           {"GB18030", Charset::Gb18030},
       {"GBK", Charset::Gb18030},         {"GB2312", Charset::Gb18030},      {"CP936", Charset::Gb18030},
       {"UTF-16", Charset::Utf16LE},      {"UTF-16LE", Charset::Utf16LE},    {"UTF-16BE", Charset::Utf16BE},
+      {"SHIFT_JIS", Charset::ShiftJis},  {"SJIS", Charset::ShiftJis},     {"CP932", Charset::ShiftJis},
       {"ISO-8859-1", Charset::Latin1},   {"US-ASCII", Charset::Latin1},     {"WINDOWS-1252", Charset::Latin1},
   };
   for (const Name& n : kNames) {
@@ -152,6 +153,7 @@ std::string ToUtf8(std::string_view bytes, Charset charset) {
     case Charset::Utf16LE: return Utf16ToUtf8(bytes, false);
     case Charset::Utf16BE: return Utf16ToUtf8(bytes, true);
     case Charset::Gb18030: return Gb18030ToUtf8(bytes);
+    case Charset::ShiftJis: return ShiftJisToUtf8(bytes);
     case Charset::Latin1: {
       std::string out;
       for (const char c : bytes) AppendUtf8(out, static_cast<unsigned char>(c));

@@ -9,7 +9,7 @@
 
 namespace interop {
 
-enum class Charset { Utf8, Utf16LE, Utf16BE, Gb18030, Latin1 };
+enum class Charset { Utf8, Utf16LE, Utf16BE, Gb18030, ShiftJis, Latin1 };
 
 struct DetectedCharset {
   Charset charset;
@@ -32,6 +32,7 @@ std::string ToUtf8(std::string_view bytes, Charset charset);
 // Edge conversions (CharsetWin32.cpp or CharsetIconv.cpp).
 std::string Gb18030ToUtf8(std::string_view bytes);
 std::string GbkToUtf8(std::string_view gbk);  // the store's own texts (code page 936)
+std::string ShiftJisToUtf8(std::string_view bytes);  // cards from Japanese phones (code page 932)
 // UTF-8 to GBK; a character GBK cannot hold becomes '?', and unstorable (when given) receives those
 // characters in UTF-8, in the order they stand.
 std::string Utf8ToGbk(std::string_view utf8, std::string* unstorable = nullptr);

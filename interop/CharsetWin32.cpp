@@ -46,6 +46,8 @@ std::string Gb18030ToUtf8(std::string_view bytes) {
   return WideToUtf8(wide);
 }
 
+std::string ShiftJisToUtf8(std::string_view bytes) { return WideToUtf8(ToWide(932, bytes)); }
+
 std::string GbkToUtf8(std::string_view gbk) { return WideToUtf8(platform::GbkToWide(gbk)); }
 
 std::string Utf8ToGbk(std::string_view utf8, std::string* unstorable) {

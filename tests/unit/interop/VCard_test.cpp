@@ -35,6 +35,7 @@ TEST(VCardReader, Quirks) {
        "=E7=AC=AC=E4=BA=8C\r\nEND:VCARD\r\n",
        kOther, "第一\r\n第二"},
       {"GBK trail byte 0x5C is no escape", Card("FN;CHARSET=GB2312:\x81\x5Cn\r\n"), kName, "乗n"},
+      {"Shift_JIS trail byte 0x5C is no escape", Card("FN;CHARSET=SHIFT_JIS:\x95\x5Cn\r\n"), kName, "表n"},
       {"GBK trail byte 0x5C in quoted-printable", Card("FN;CHARSET=GBK;ENCODING=QUOTED-PRINTABLE:=81=5Cn\r\n"),
        kName, "乗n"},
       {"a quoted-printable NUL is dropped", Card("FN;ENCODING=QUOTED-PRINTABLE:A=00B\r\n"), kName, "AB"},
