@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/FileDialog.h"
 #include "platform/Library.h"
 
 namespace platform {
@@ -25,22 +26,16 @@ std::string DialogFilter(const char* filter) {
 
 }  // namespace
 
-bool Window::OpenDialog(std::string_view name) {
-  WindowState& w = StateOf(*this);
-  const int i = w.IndexOf(name);
-  if (i < 0 || !w.controls[i]->def->spec.dialog) return false;
-  ControlState& c = *w.controls[i];
-  const DialogSpec& d = *c.def->spec.dialog;
-
+bool ChooseFile(HWND owner, const DialogSpec& d, FileChoice* choice) {
   std::vector<char> file(32768, '\0');
-  std::memcpy(file.data(), c.dialogFile.data(), std::min(c.dialogFile.size(), file.size() - 1));
+  std::memcpy(file.data(), choice->path.data(), std::min(choice->path.size(), file.size() - 1));
   const std::string filter = DialogFilter(d.filter);
 
   OPENFILENAMEA ofn{};
   ofn.lStructSize = sizeof(ofn);
-  ofn.hwndOwner = w.hwnd;
+  ofn.hwndOwner = owner;
   ofn.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
-  ofn.nFilterIndex = 1;
+  ofn.nFilterIndex = choice->type > 0 ? static_cast<DWORD>(choice->type) : 1;
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   // The definitions write the default extension as ".txt"; the system wants it without the dot and puts the
@@ -55,7 +50,19 @@ bool Window::OpenDialog(std::string_view name) {
   static const auto getOpenFileName = SystemFunctionAs<DialogFunction>("comdlg32.dll", "GetOpenFileNameA");
   const DialogFunction show = d.kind == DialogKind::Save ? getSaveFileName : getOpenFileName;
   if (!show || !show(&ofn)) return false;
-  c.dialogFile = file.data();
+  choice->path = file.data();
+  choice->type = static_cast<int>(ofn.nFilterIndex);
+  return true;
+}
+
+bool Window::OpenDialog(std::string_view name) {
+  WindowState& w = StateOf(*this);
+  const int i = w.IndexOf(name);
+  if (i < 0 || !w.controls[i]->def->spec.dialog) return false;
+  ControlState& c = *w.controls[i];
+  FileChoice choice{c.dialogFile, 1};
+  if (!ChooseFile(w.hwnd, *c.def->spec.dialog, &choice)) return false;
+  c.dialogFile = choice.path;
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Bytes.h"
 
@@ -14,6 +15,8 @@ namespace platform {
 class Window;
 using Command = void (*)(Window&);
 struct SuggestSource;  // platform/SuggestList.h
+// A command given the full paths (GBK) of files dropped on the window.
+using FilesCommand = void (*)(Window&, const std::vector<std::string>&);
 
 enum class Kind { EditBox, Label, Button, GroupBox, PicBox, CommonDlg };
 enum class Border { Default, Sunken, Plain, None };
@@ -79,6 +82,7 @@ struct WindowDef {
   const char* initialFocus;     // control that takes the focus when the window opens
   std::span<const ControlDef> controls;  // in stacking order, top first
   std::span<const MenuItemDef> menu = {};
+  FilesCommand onDropFiles = nullptr;  // set: the window takes files dropped from Explorer
 };
 
 // Loads a window from its definition: built hidden, created event, shown. A modal load disables the

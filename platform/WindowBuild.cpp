@@ -174,7 +174,9 @@ WindowState* BuildWindow(const WindowDef& def) {
   const int top = (GetSystemMetrics(SM_CYSCREEN) - def.height) / 2;
   const std::wstring caption = GbkToWide(def.caption);
   Shell::Get().building = w;
-  HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, kWindowClass, caption.c_str(),
+  // The extended style, not DragAcceptFiles: shell32 is loaded only when a drop first comes.
+  const DWORD accept = def.onDropFiles ? WS_EX_ACCEPTFILES : 0;
+  HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT | accept, kWindowClass, caption.c_str(),
                               WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, left, top, def.width,
                               def.height, nullptr, nullptr, Instance(), w);
   Shell::Get().building = nullptr;
@@ -193,6 +195,9 @@ WindowState* BuildWindow(const WindowDef& def) {
   }
   if (!def.menu.empty()) {
     HMENU system = GetSystemMenu(hwnd, FALSE);
+    // The fixed window keeps a grayed 最大化(&X) there, whose access key would take an own item's X: a key
+    // two items share only moves the highlight (Alt+Space, X would not choose it).
+    DeleteMenu(system, SC_MAXIMIZE, MF_BYCOMMAND);
     AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
     for (size_t i = 0; i < def.menu.size(); ++i) {
       AppendMenuW(system, MF_STRING, MenuCommandOf(i), GbkToWide(def.menu[i].caption).c_str());

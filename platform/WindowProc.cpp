@@ -3,12 +3,15 @@
 // changes passed on to the controls. No C++ exception crosses it, nor leaves a command.
 #include "platform/WindowShell.h"
 
+#include <shellapi.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <new>
 #include <string>
 
+#include "platform/Library.h"
 #include "platform/MessageBox.h"
 #include "platform/SuggestList.h"
 #include "platform/Text.h"
@@ -57,6 +60,33 @@ void ReportOutOfMemory() noexcept {
   } catch (const std::bad_alloc&) {
     // Not even the message could be made: the command ends without it.
   }
+}
+
+// The dropped files' paths; the drop's memory is released whatever happens.
+void RunDropCommand(WindowState& w, HDROP drop) noexcept {
+  using QueryFunction = UINT(WINAPI*)(HDROP, UINT, LPSTR, UINT);
+  using FinishFunction = void(WINAPI*)(HDROP);
+  static const auto query = SystemFunctionAs<QueryFunction>("shell32.dll", "DragQueryFileA");
+  static const auto finish = SystemFunctionAs<FinishFunction>("shell32.dll", "DragFinish");
+  try {
+    std::vector<std::string> files;
+    const UINT count = query ? query(drop, 0xFFFFFFFF, nullptr, 0) : 0;
+    for (UINT i = 0; i < count; ++i) {
+      const UINT length = query(drop, i, nullptr, 0);
+      std::string path(length + 1, '\0');
+      const UINT got = query(drop, i, path.data(), length + 1);
+      path.resize(got <= length ? got : length);
+      if (!path.empty()) files.push_back(std::move(path));
+    }
+    if (finish) finish(drop);
+    drop = nullptr;
+    if (!files.empty()) w.def.onDropFiles(w, files);
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+  } catch (...) {
+    UnexpectedException("a drop");
+  }
+  if (drop && finish) finish(drop);
 }
 
 // The colours of a control, asked for by the control itself (WM_CTLCOLOR*).
@@ -132,6 +162,12 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         for (size_t i = 0; i < w->def.menu.size(); ++i) {
           EnableMenuItem(system, MenuCommandOf(i), MF_BYCOMMAND | (ItemEnabled(*w, i) ? MF_ENABLED : MF_GRAYED));
         }
+      }
+      break;
+    case WM_DROPFILES:
+      if (w->def.onDropFiles) {
+        RunDropCommand(*w, reinterpret_cast<HDROP>(wp));
+        return 0;
       }
       break;
     case WM_CONTEXTMENU:

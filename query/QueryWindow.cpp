@@ -69,6 +69,9 @@ const ControlDef kControls[] = {
 // Not controls of the window: its right-click menu and the end of its system menu.
 const platform::MenuItemDef kMenu[] = {
     {"修改当前联系人(&E)…", ChangeShownContact, IsContactShown},
+    {"导入联系人(&I)…", ImportContacts},
+    {"导出全部联系人(&X)…", ExportAllContacts},
+    {"把当前联系人导出为名片(&V)…", ExportShownContact, IsContactShown},
 };
 
 }  // namespace
@@ -82,6 +85,7 @@ const platform::WindowDef kQueryWindow{
     .initialFocus = kEdit11,
     .controls = kControls,
     .menu = kMenu,
+    .onDropFiles = ImportDroppedFiles,
 };
 
 }  // namespace query

@@ -57,5 +57,10 @@ void ExportContactSheet(platform::Window& window);
 // The window's own menu (right-click and system menu).
 void ChangeShownContact(platform::Window& window);
 bool IsContactShown(platform::Window& window);
+void ImportContacts(platform::Window& window);
+void ExportAllContacts(platform::Window& window);
+void ExportShownContact(platform::Window& window);
+// Files dropped on the window: the .vcf and .csv among them are imported.
+void ImportDroppedFiles(platform::Window& window, const std::vector<std::string>& files);
 
 }  // namespace query

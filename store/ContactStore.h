@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Bytes.h"
 
@@ -63,6 +64,11 @@ ContactWrite WriteContact(const std::string& name, std::span<const std::string, 
 // Removes what a write cut short by the program's end left in the data folders ("<file>.<process>.tmp" of a
 // process that no longer runs).
 void RemoveStaleTemporaryFiles();
+
+// The names of the stored contacts (their record files), in the folder's order; and whether a name has a
+// record file.
+std::vector<std::string> ListContactNames();
+bool ContactExists(const std::string& name);
 
 struct Deletion {  // which files were really deleted
   bool record = false;

@@ -1,0 +1,45 @@
+// Character sets of outside files: detection, UTF-8 and UTF-16 of our own, and the GBK/GB18030 conversions,
+// which each build supplies at its edge (code pages 936 and 54936 on Windows, iconv natively).
+// Texts inside interop are UTF-8; the store's GBK is reached only through these conversions.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace interop {
+
+enum class Charset { Utf8, Utf16LE, Utf16BE, Gb18030, ShiftJis, Latin1 };
+
+struct DetectedCharset {
+  Charset charset;
+  size_t bomLength;  // bytes of a byte-order mark to skip
+};
+
+// BOM, then UTF-16 without BOM (zero bytes in every other place), then strict UTF-8, else GB18030 (GBK).
+DetectedCharset DetectCharset(std::string_view bytes);
+
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsStrictUtf8(std::string_view bytes);
+
+// A charset named by a vCard CHARSET parameter (letter case ignored); GB2312 and GBK are read as GB18030.
+// False for a name we do not know.
+bool CharsetFromName(std::string_view name, Charset* charset);
+
+// Bytes in a charset to UTF-8; bytes that are no character become U+FFFD.
+std::string ToUtf8(std::string_view bytes, Charset charset);
+
+// Edge conversions (CharsetWin32.cpp or CharsetIconv.cpp).
+std::string Gb18030ToUtf8(std::string_view bytes);
+std::string GbkToUtf8(std::string_view gbk);  // the store's own texts (code page 936)
+std::string ShiftJisToUtf8(std::string_view bytes);  // cards from Japanese phones (code page 932)
+// UTF-8 to GBK; a character GBK cannot hold becomes '?', and unstorable (when given) receives those
+// characters in UTF-8, in the order they stand.
+std::string Utf8ToGbk(std::string_view utf8, std::string* unstorable = nullptr);
+
+// One code point of UTF-8 at text[i]; *length receives its bytes (1 for a byte that starts no character,
+// which gives U+FFFD).
+char32_t DecodeUtf8(std::string_view text, size_t i, size_t* length);
+void AppendUtf8(std::string& out, char32_t c);
+
+}  // namespace interop

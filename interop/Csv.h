@@ -1,0 +1,32 @@
+// CSV as Google Contacts and Outlook write it (RFC 4180), read from a file's bytes, and the two CSV exports.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interop/Contact.h"
+
+namespace interop {
+
+// RFC 4180 records: quoted cells may hold commas, quotes ("") and line breaks. False for a quote left open.
+bool ParseCsvRecords(std::string_view utf8, std::vector<std::vector<std::string>>* records);
+
+enum class CsvError { None, Malformed, NoHeader, Binary };
+
+struct CsvContacts {
+  CsvError error = CsvError::None;
+  std::vector<Contact> contacts;
+  size_t nameless = 0;  // rows refused for having no name at all
+};
+// Charset from the bytes (BOM, UTF-16, strict UTF-8, else GBK); the header row names the columns:
+// Google (current and old), Outlook (English, Chinese 2003/2007 and 2010) or our own field names.
+CsvContacts ReadCsvContacts(std::string_view file, Date today);
+
+enum class CsvKind { Google, OutlookChinese };
+// The header row and one record per contact, CRLF, quoted where needed; in UTF-8 (the caller adds the BOM
+// for Google and converts to GBK for Outlook).
+std::string WriteCsvHeader(CsvKind kind);
+std::string WriteCsvRecord(CsvKind kind, const Contact& c);
+
+}  // namespace interop

@@ -1,0 +1,55 @@
+// vCard 2.1, 3.0 and 4.0 read from a file's bytes, and vCard 3.0 written. No Win32 here: the charset
+// conversions are the edge's (Charset.h).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "interop/Contact.h"
+
+namespace interop {
+
+// One property of a card after unfolding, quoted-printable and charset decoding; the escapes are still in
+// the value (they are taken out per component, after the charset, so a GBK trail byte 0x5C is never one).
+struct VCardProperty {
+  std::string name;                                        // upper case, without its group
+  std::vector<std::pair<std::string, std::string>> params;  // upper-case names; a bare 2.1 parameter is a TYPE
+  std::string value;                                       // UTF-8
+  platform::Bytes binary;                                  // a base64 or data: URI value, decoded
+  bool isBinary = false;
+  bool HasType(std::string_view type) const;  // TYPE=…, letter case ignored (also PREF=1 for "PREF")
+  std::string Param(std::string_view name) const;
+};
+using VCard = std::vector<VCardProperty>;
+
+enum class VCardError { None, NoCard, Truncated, Binary };
+
+struct VCardFile {
+  VCardError error = VCardError::None;
+  std::vector<VCard> cards;
+};
+VCardFile ParseVCards(std::string_view file);
+
+// The value split at unescaped separators, each part unescaped ("\n" is CR LF).
+std::vector<std::string> SplitVCardValue(std::string_view value, char separator);
+std::string UnescapeVCardText(std::string_view value);
+
+// A card as a contact; false for a card with no name of any kind (NICKNAME, ORG, e-mail, telephone).
+bool ContactFromVCard(const VCard& card, Date today, Contact* contact);
+
+// The whole file read as contacts; a file that fails gives only its error.
+struct VCardContacts {
+  VCardError error = VCardError::None;
+  std::vector<Contact> contacts;
+  size_t nameless = 0;  // cards refused for having no name at all
+};
+VCardContacts ReadVCardContacts(std::string_view file, Date today);
+
+// vCard 3.0: UTF-8 without BOM, CRLF, folded at 75 octets between characters, full escaping, N and FN,
+// ;CHARSET=UTF-8 on every non-ASCII property. A photo that is not JPEG, PNG or GIF is left out: *photoLeftOut
+// is then set.
+std::string WriteVCard(const Contact& c, bool* photoLeftOut = nullptr);
+
+}  // namespace interop

@@ -1,0 +1,189 @@
+// Reading and writing contact files for the import and export commands.
+#include "query/ContactTransfer.h"
+
+#include <windows.h>
+
+#include "interop/Charset.h"
+#include "interop/Csv.h"
+#include "interop/VCard.h"
+#include "platform/Files.h"
+#include "platform/Handle.h"
+#include "store/ContactStore.h"
+
+namespace query {
+
+namespace {
+
+// A file larger than this is refused before it is read (10,000 contacts with 20 KB photos take about 280 MB).
+constexpr size_t kMaxImportBytes = 400u << 20;
+const char kUnreadable[] = "无法读取文件";
+const char kTooLarge[] = "文件太大（超过 400 MB）";
+const char kNoCard[] = "文件中没有名片（不是 vCard 文件）";
+const char kTruncated[] = "文件不完整：最后一张名片没有结束";
+const char kBinary[] = "不是文本文件";
+const char kCsvMalformed[] = "CSV 格式错误：引号没有成对";
+const char kCsvNoHeader[] = "CSV 文件的第一行没有可以识别的列名";
+const char kListSeparator[] = "、";
+
+bool EndsWithNoCase(const std::string& s, const char* suffix) {
+  const size_t n = lstrlenA(suffix);
+  return s.size() >= n && lstrcmpiA(s.c_str() + s.size() - n, suffix) == 0;
+}
+
+// The file as it is being written: a temporary file beside the target, deleted unless Commit succeeds.
+class ExportFile {
+ public:
+  explicit ExportFile(const std::string& target)
+      : target_(target), temporary_(target + "." + std::to_string(GetCurrentProcessId()) + ".tmp") {
+    file_.Reset(CreateFileA(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr));
+    if (!file_) error_ = GetLastError();
+  }
+  ~ExportFile() {
+    if (file_ || !committed_) {
+      file_.Reset();
+      DeleteFileA(temporary_.c_str());
+    }
+  }
+  ExportFile(const ExportFile&) = delete;
+  ExportFile& operator=(const ExportFile&) = delete;
+
+  void Write(const std::string& bytes) {
+    size_t at = 0;
+    while (error_ == 0 && at < bytes.size()) {
+      const DWORD chunk = bytes.size() - at > (1u << 20) ? (1u << 20) : static_cast<DWORD>(bytes.size() - at);
+      DWORD written = 0;
+      if (!WriteFile(file_.Get(), bytes.data() + at, chunk, &written, nullptr) || written != chunk) {
+        error_ = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+      }
+      at += written;
+    }
+  }
+  // Closes the file and puts it in the target's place; false with Error() when anything failed.
+  bool Commit() {
+    if (error_ == 0 && !FlushFileBuffers(file_.Get())) error_ = GetLastError();
+    file_.Reset();
+    if (error_ == 0 && !MoveFileExA(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      error_ = GetLastError();
+    }
+    committed_ = error_ == 0;
+    return committed_;
+  }
+  unsigned long Error() const { return error_; }
+
+ private:
+  std::string target_, temporary_;
+  platform::UniqueFile file_;
+  unsigned long error_ = 0;
+  bool committed_ = false;
+};
+
+interop::Contact ContactFromGbk(const std::array<std::string, 10>& values, platform::Bytes photo) {
+  interop::Contact c;
+  for (size_t i = 0; i < values.size(); ++i) c.fields[i] = interop::GbkToUtf8(values[i]);
+  c.photo = std::move(photo);
+  return c;
+}
+
+interop::Contact StoredContact(const std::string& name) {
+  std::array<std::string, 10> values;
+  for (size_t i = 0; i < values.size(); ++i) values[i] = store::ReadContactField(name, store::kContactFields[i]);
+  return ContactFromGbk(values, store::ReadContactPhoto(name));
+}
+
+}  // namespace
+
+// Reads one file's contacts; false with the reason when the file cannot be used at all.
+bool ReadContactFile(const std::string& path, interop::Date today, std::vector<interop::Contact>* contacts,
+                    size_t* nameless, std::string* reason) {
+  platform::FileRead read = platform::ReadFileBytesLimited(path, kMaxImportBytes);
+  if (read.status == platform::ReadStatus::TooLarge) {
+    *reason = kTooLarge;
+    return false;
+  }
+  if (read.status != platform::ReadStatus::Ok) {
+    *reason = kUnreadable;
+    return false;
+  }
+  const std::string_view bytes(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
+  if (EndsWithNoCase(path, ".csv")) {
+    interop::CsvContacts r = interop::ReadCsvContacts(bytes, today);
+    switch (r.error) {
+      case interop::CsvError::None: break;
+      case interop::CsvError::Malformed: *reason = kCsvMalformed; return false;
+      case interop::CsvError::NoHeader: *reason = kCsvNoHeader; return false;
+      case interop::CsvError::Binary: *reason = kBinary; return false;
+    }
+    *nameless += r.nameless;
+    for (interop::Contact& c : r.contacts) contacts->push_back(std::move(c));
+    return true;
+  }
+  interop::VCardContacts r = interop::ReadVCardContacts(bytes, today);
+  switch (r.error) {
+    case interop::VCardError::None: break;
+    case interop::VCardError::NoCard: *reason = kNoCard; return false;
+    case interop::VCardError::Truncated: *reason = kTruncated; return false;
+    case interop::VCardError::Binary: *reason = kBinary; return false;
+  }
+  *nameless += r.nameless;
+  for (interop::Contact& c : r.contacts) contacts->push_back(std::move(c));
+  return true;
+}
+
+// A contact's texts in GBK, with the fields where a character became '?'.
+StoredTexts ToStoredTexts(interop::Contact& c) {
+  StoredTexts p;
+  for (size_t i = 0; i < p.values.size(); ++i) {
+    std::string lost;
+    p.values[i] = interop::Utf8ToGbk(c.fields[i], &lost);
+    if (lost.empty()) continue;
+    if (i == 0) p.nameLost = true;
+    if (!p.lostFields.empty()) p.lostFields += kListSeparator;
+    p.lostFields += store::kContactFields[i].key;
+  }
+  p.photo = std::move(c.photo);
+  return p;
+}
+
+ExportResult WriteContactsFile(const std::string& path, ExportFormat format, const std::vector<std::string>& names) {
+  ExportResult result;
+  ExportFile file(path);
+  if (format == ExportFormat::GoogleCsv) {
+    file.Write("\xEF\xBB\xBF" + interop::WriteCsvHeader(interop::CsvKind::Google));
+  } else if (format == ExportFormat::OutlookCsv) {
+    file.Write(interop::Utf8ToGbk(interop::WriteCsvHeader(interop::CsvKind::OutlookChinese)));
+  }
+  for (const std::string& name : names) {
+    if (format == ExportFormat::VCard) {
+      bool leftOut = false;
+      file.Write(interop::WriteVCard(StoredContact(name), &leftOut));
+      result.photosLeftOut += leftOut;
+      continue;
+    }
+    std::array<std::string, 10> values;
+    for (size_t i = 0; i < values.size(); ++i) values[i] = store::ReadContactField(name, store::kContactFields[i]);
+    const interop::Contact c = ContactFromGbk(values, {});
+    if (format == ExportFormat::GoogleCsv) {
+      file.Write(interop::WriteCsvRecord(interop::CsvKind::Google, c));
+    } else {
+      file.Write(interop::Utf8ToGbk(interop::WriteCsvRecord(interop::CsvKind::OutlookChinese, c)));
+    }
+  }
+  result.written = file.Commit();
+  result.error = file.Error();
+  return result;
+}
+
+ExportResult WriteCardFile(const std::string& path, const std::array<std::string, 10>& values,
+                           const platform::Bytes& photo) {
+  ExportResult result;
+  bool leftOut = false;
+  ExportFile file(path);
+  file.Write(interop::WriteVCard(ContactFromGbk(values, photo), &leftOut));
+  result.photosLeftOut = leftOut;
+  result.written = file.Commit();
+  result.error = file.Error();
+  return result;
+}
+
+}  // namespace query

@@ -1,0 +1,41 @@
+// The work of the import and export commands without their dialogs and messages: reading a contact file,
+// a contact's texts for the store, and writing a contact file (also used by the benchmark).
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "interop/Contact.h"
+#include "platform/Bytes.h"
+
+namespace query {
+
+// One file's contacts (.csv as CSV, else vCard); false with the reason (GBK) when the file cannot be used.
+// *nameless counts the contacts refused for having no name at all.
+bool ReadContactFile(const std::string& path, interop::Date today, std::vector<interop::Contact>* contacts,
+                     size_t* nameless, std::string* reason);
+
+// A contact's texts in GBK, with the fields (by their keys, joined with 、) where a character became '?'.
+struct StoredTexts {
+  std::array<std::string, 10> values;
+  platform::Bytes photo;
+  std::string lostFields;
+  bool nameLost = false;  // the name itself had a character GBK cannot hold
+};
+StoredTexts ToStoredTexts(interop::Contact& contact);  // takes the photo
+
+enum class ExportFormat { VCard = 1, GoogleCsv = 2, OutlookCsv = 3 };  // the save dialog's types, in order
+struct ExportResult {
+  bool written = false;
+  unsigned long error = 0;  // the system's code when not written
+  unsigned photosLeftOut = 0;
+};
+// The stored contacts of those names, written to path through a temporary file beside it, which takes the
+// target's place only when complete.
+ExportResult WriteContactsFile(const std::string& path, ExportFormat format, const std::vector<std::string>& names);
+// One contact given by its texts (GBK) and photo, as a vCard file.
+ExportResult WriteCardFile(const std::string& path, const std::array<std::string, 10>& values,
+                           const platform::Bytes& photo);
+
+}  // namespace query

@@ -1,0 +1,90 @@
+// Exporting contacts: all of them as vCard 3.0 or one of the two CSV forms, or the shown one as a card.
+#include <windows.h>
+#include <commdlg.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/FileDialog.h"
+#include "platform/FileErrors.h"
+#include "platform/MessageBox.h"
+#include "query/ContactTransfer.h"
+#include "query/QueryWindow.h"
+#include "store/ContactStore.h"
+
+namespace query {
+
+namespace {
+
+const platform::DialogSpec kExportAllDialog{
+    platform::DialogKind::Save, nullptr,
+    "vCard 3.0 (*.vcf)|*.vcf|CSV，用于 Excel 和 Google 通讯录 (*.csv)|*.csv|CSV，用于中文 Windows 的 Outlook (*.csv)|*.csv",
+    ".vcf", OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+};
+const platform::DialogSpec kExportCardDialog{
+    platform::DialogKind::Save, nullptr, "vCard 3.0 (*.vcf)|*.vcf", ".vcf",
+    OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+};
+
+const char kAllFileName[] = "联系人";
+const char kNothingToExport[] = "通讯录中还没有联系人，没有可导出的内容。";
+const char kNothingShown[] = "导出失败！\r\n现在没有显示任何联系人，\r\n请先查询要导出的联系人，谢谢！";
+const char kExported[] = "导出成功！\r\n已导出 %u 位联系人到文件：\r\n";
+const char kPhotosLeftOut[] = "\r\n其中 %u 位联系人的相片是 BMP、PCX 或图标格式，手机不能显示，没有导出。";
+// A failed write: as the contact sheet reports it.
+const char kNotExported[] = "导出失败！\r\n无法写入文件：";
+
+std::string Format(const char* pattern, unsigned n) {
+  char text[256];
+  wsprintfA(text, pattern, n);
+  return text;
+}
+
+void ReportFailure(const std::string& path, unsigned long error) {
+  platform::ShowCommandMessage(kNotExported + path + "\r\n" + platform::DescribeFileError(error) + "，谢谢！");
+}
+
+}  // namespace
+
+void ExportAllContacts(platform::Window& window) {
+  const std::vector<std::string> names = store::ListContactNames();
+  if (names.empty()) {
+    platform::ShowCommandMessage(kNothingToExport);
+    return;
+  }
+  platform::FileChoice choice{kAllFileName, static_cast<int>(ExportFormat::VCard)};
+  if (!platform::ChooseFile(window.Handle(), kExportAllDialog, &choice)) return;
+
+  const ExportResult r = WriteContactsFile(choice.path, static_cast<ExportFormat>(choice.type), names);
+  if (!r.written) {
+    ReportFailure(choice.path, r.error);
+    return;
+  }
+  const unsigned photosLeftOut = r.photosLeftOut;
+  std::string text = Format(kExported, static_cast<unsigned>(names.size())) + choice.path;
+  if (photosLeftOut) text += Format(kPhotosLeftOut, photosLeftOut);
+  platform::ShowCommandMessage(text);
+}
+
+void ExportShownContact(platform::Window& window) {
+  if (!IsContactShown(window)) {
+    platform::ShowCommandMessage(kNothingShown);
+    return;
+  }
+  std::array<std::string, 10> values;
+  for (size_t i = 0; i < values.size(); ++i) values[i] = window.Text(add::kFieldBoxes[i].box);
+  platform::FileChoice choice{values[0], 1};
+  if (!platform::ChooseFile(window.Handle(), kExportCardDialog, &choice)) return;
+
+  const ExportResult r = WriteCardFile(choice.path, values, window.Picture(kPicture1));
+  if (!r.written) {
+    ReportFailure(choice.path, r.error);
+    return;
+  }
+  std::string text = Format(kExported, 1) + choice.path;
+  if (r.photosLeftOut) text += Format(kPhotosLeftOut, 1);
+  platform::ShowCommandMessage(text);
+}
+
+}  // namespace query

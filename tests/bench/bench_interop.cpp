@@ -1,0 +1,164 @@
+// Benchmark: importing and exporting 100 and 10,000 contacts, each with a 20 KB photo, through the commands'
+// own work (query/ContactTransfer.h and the store): a vCard file read, decoded and stored contact by contact
+// with WriteContact, then every stored contact written to a vCard file and to a Google CSV file. Each size
+// runs in a store of its own; the cost per contact should be about the same at both sizes.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "interop/Contact.h"
+#include "platform/Files.h"
+#include "platform/RunDirectory.h"
+#include "query/ContactTransfer.h"
+#include "store/ContactStore.h"
+#include "tests/bench/BenchClock.h"
+
+namespace {
+
+constexpr size_t kPhotoBytes = 20000;
+
+std::string Base64(const platform::Bytes& b) {
+  static const char k[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  size_t i = 0;
+  for (; i + 2 < b.size(); i += 3) {
+    const unsigned v = (b[i] << 16) | (b[i + 1] << 8) | b[i + 2];
+    out += {k[v >> 18], k[(v >> 12) & 63], k[(v >> 6) & 63], k[v & 63]};
+  }
+  if (i < b.size()) {
+    const unsigned v = (b[i] << 16) | (i + 1 < b.size() ? b[i + 1] << 8 : 0);
+    out += {k[v >> 18], k[(v >> 12) & 63], i + 1 < b.size() ? k[(v >> 6) & 63] : '=', '='};
+  }
+  return out;
+}
+
+// A vCard 3.0 file (UTF-8, as a phone writes it) of n contacts, each with all fields and a 20 KB photo.
+bool WriteCardFile(const std::string& path, int n) {
+  platform::Bytes photo(kPhotoBytes);
+  for (size_t i = 0; i < photo.size(); ++i) photo[i] = static_cast<unsigned char>(i * 131 + 7);
+  photo[0] = 0xFF, photo[1] = 0xD8, photo[2] = 0xFF, photo[3] = 0xE0;
+  std::string photoLine = "PHOTO;ENCODING=b;TYPE=JPEG:";
+  const std::string data = Base64(photo);
+  for (size_t i = 0; i < data.size(); i += 74) photoLine += (i ? "\r\n " : "") + data.substr(i, 74);
+  std::string file;
+  for (int i = 0; i < n; ++i) {
+    char name[64];
+    wsprintfA(name, "\xE8\x81\x94\xE7\xB3\xBB\xE4\xBA\xBA%05d", i);  // 联系人 in UTF-8
+    file += std::string("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:") + name + "\r\nN:" + name +
+            ";;;;\r\nTEL;TYPE=CELL:138-0000-0000\r\nADR;TYPE=HOME:;;Example Road 1;;;100000;\r\n"
+            "X-QQ:10001\r\nCATEGORIES:friends\r\nNICKNAME:nick\r\nNOTE:line one\\nline two\r\n" +
+            photoLine + "\r\nEND:VCARD\r\n";
+  }
+  return platform::WriteFileBytes(path, file.data(), file.size());
+}
+
+bool MakeStore(const std::string& root) {
+  CreateDirectoryA(root.c_str(), nullptr);
+  CreateDirectoryA((root + "\\data").c_str(), nullptr);
+  CreateDirectoryA((root + "\\data\\联系人资料").c_str(), nullptr);
+  CreateDirectoryA((root + "\\data\\联系人相片").c_str(), nullptr);
+  store::SetRootForTesting(root);
+  return true;
+}
+
+void RemoveStore(const std::string& root) {
+  store::SetRootForTesting(root);
+  for (const std::string& name : store::ListContactNames()) store::DeleteContactRecord(name);
+  RemoveDirectoryA((root + "\\data\\联系人资料").c_str());
+  RemoveDirectoryA((root + "\\data\\联系人相片").c_str());
+  RemoveDirectoryA((root + "\\data").c_str());
+  RemoveDirectoryA(root.c_str());
+}
+
+struct Times {
+  double read = 0, store = 0, exportVcf = 0, exportCsv = 0;
+  bool ok = false;
+};
+
+// One round: import the file into an empty store, then export it both ways.
+Times Round(const std::string& root, const std::string& cards, int n) {
+  Times t;
+  MakeStore(root);
+  double t0 = bench::NowMs();
+  std::vector<interop::Contact> contacts;
+  size_t nameless = 0;
+  std::string reason;
+  if (!query::ReadContactFile(cards, {2026, 6, 15}, &contacts, &nameless, &reason)) return t;
+  t.read = bench::NowMs() - t0;
+  t0 = bench::NowMs();
+  int stored = 0;
+  for (interop::Contact& c : contacts) {
+    query::StoredTexts s = query::ToStoredTexts(c);
+    if (!store::IsUsableName(s.values[0]) || store::ContactExists(s.values[0])) continue;
+    stored += store::WriteContact(s.values[0], s.values, s.photo).record;
+  }
+  t.store = bench::NowMs() - t0;
+  contacts.clear();
+  contacts.shrink_to_fit();
+  const std::vector<std::string> names = store::ListContactNames();
+  t0 = bench::NowMs();
+  const query::ExportResult v = query::WriteContactsFile(root + "\\out.vcf", query::ExportFormat::VCard, names);
+  t.exportVcf = bench::NowMs() - t0;
+  t0 = bench::NowMs();
+  const query::ExportResult c = query::WriteContactsFile(root + "\\out.csv", query::ExportFormat::GoogleCsv, names);
+  t.exportCsv = bench::NowMs() - t0;
+  t.ok = stored == n && static_cast<int>(names.size()) == n && v.written && c.written;
+  DeleteFileA((root + "\\out.vcf").c_str());
+  DeleteFileA((root + "\\out.csv").c_str());
+  RemoveStore(root);
+  return t;
+}
+
+}  // namespace
+
+int main() {
+  platform::InitRunDirectory();
+  const std::string base = platform::RunDirectory() + "\\bench-interop";
+  CreateDirectoryA(base.c_str(), nullptr);
+  struct Size {
+    int contacts;
+    int rounds;
+    std::vector<Times> times;
+  };
+  Size sizes[] = {{100, 5, {}}, {10000, 3, {}}};
+  bool ok = true;
+  // Rounds of both sizes alternate, so a slow spell of the machine falls on both.
+  for (int round = 0; round < 5; ++round) {
+    for (Size& s : sizes) {
+      if (round >= s.rounds) continue;
+      const std::string cards = base + "\\cards-" + std::to_string(s.contacts) + ".vcf";
+      if (round == 0 && !WriteCardFile(cards, s.contacts)) {
+        std::printf("could not write %s\n", cards.c_str());
+        return 1;
+      }
+      s.times.push_back(Round(base + "\\store-" + std::to_string(s.contacts), cards, s.contacts));
+      ok = ok && s.times.back().ok;
+    }
+  }
+  std::printf("import and export, contacts with a 20000-byte photo: median ms (rounds: 5 and 3), and per contact\n");
+  std::printf("%-26s %10s %10s %12s %12s %8s\n", "", "100", "10000", "100 /contact", "10000 /contact", "ratio");
+  struct Row {
+    const char* what;
+    double Times::*field;
+  };
+  const Row rows[] = {{"import: read and decode", &Times::read},
+                      {"import: store (WriteContact)", &Times::store},
+                      {"export: vCard 3.0", &Times::exportVcf},
+                      {"export: Google CSV", &Times::exportCsv}};
+  auto median = [](const Size& s, double Times::*f) {
+    std::vector<double> v;
+    for (const Times& t : s.times) v.push_back(t.*f);
+    return bench::Median(v);
+  };
+  for (const Row& r : rows) {
+    const double a = median(sizes[0], r.field), b = median(sizes[1], r.field);
+    const double pa = a / sizes[0].contacts, pb = b / sizes[1].contacts;
+    std::printf("%-26s %10.1f %10.1f %12.3f %12.3f %8.2f\n", r.what, a, b, pa, pb, pb / pa);
+  }
+  for (const Size& s : sizes) DeleteFileA((base + "\\cards-" + std::to_string(s.contacts) + ".vcf").c_str());
+  RemoveDirectoryA(base.c_str());
+  if (!ok) std::printf("a round did not store or export every contact\n");
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,407 @@
+// Contacts in and out: the three items of the query window's own menu, files dropped on the window, the
+// question on names stored already, refusals and the summary, the progress window and Cancel, exports read
+// back by parsers of their own (Python's csv module, vobject), and the round trip through a vCard file.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/Driver.h"
+#include "tests/e2e/Layouts.h"
+#include "tests/e2e/Session.h"
+
+namespace e2e {
+namespace {
+
+const char kImportCaption[] = "导入联系人";
+const char kProgressCaption[] = "正在导入联系人";
+const char kExistingQuestion3[] =
+    "要导入的 3 位联系人中，有 1 位的姓名已在通讯录中（或在导入的文件中重复）。\r\n请选择如何处理这些联系人：";
+
+// Three contacts under our own column names (GBK CSV), with several lines, blanks at the ends, quotes, ';',
+// ',' and '\'. tests/e2e/read_back.py holds the same values.
+const char kThreeCsv[] =
+    "姓名,年龄,性别,关系,备注,腾讯QQ,邮政编码,联系电话,家庭地址,其他\r\n"
+    "张三,28,男,同学,小张,10001,100080,138-0000-0001,北京市某路1号,\"第一行\r\n 第二行 \"\r\n"
+    "李四,35,女,\"同事, 朋友\",\"say \"\"hi\"\"\",,200030,138-0000-0002,上海市某路2号; 3楼,\r\n"
+    "王五,,,,,,,138-0000-0003,,\"a\\b;c,d\"\r\n";
+const Fields kZhang = {"张三", "28", "男", "同学", "小张", "10001", "100080", "138-0000-0001", "北京市某路1号",
+                       "第一行\r\n 第二行 "};
+
+// A file of the test's own in the work folder, gone until the test writes it.
+std::string WorkFile(const std::string& name) {
+  const std::string path = WorkDir() + "\\" + CurrentTestName() + "-" + name;
+  DeleteFileA(path.c_str());
+  return path;
+}
+std::string UnixWorkFile(const std::string& name) {
+  return std::string(YSL_E2E_WORK) + "/" + CurrentTestName() + "-" + name;
+}
+
+// Opens the window's system menu and chooses the item of the access key.
+void ChooseMenuItem(Session& s, const char* key) {
+  ASSERT_TRUE(WaitEnabled(s.query));
+  if (!WaitForeground(s.query, 500)) {
+    // A task-modal box without owner does not give the activation back: the caption bar takes it.
+    RECT r;
+    GetWindowRect(s.query, &r);
+    XClick(r.left + 300, r.top + 8);
+  }
+  ASSERT_TRUE(WaitForeground(s.query));
+  XKey("alt+space");
+  Sleep(300);
+  XKey(key);
+}
+
+// Confirms the file dialog and waits until it has gone, so the next box read is the program's answer.
+void ConfirmAndWait(HWND dialog, const std::string& path) {
+  ConfirmFileDialog(dialog, path);
+  EXPECT_TRUE(WaitGone(dialog));
+}
+
+MessageBoxInfo ImportByMenu(Session& s, const std::string& path) {
+  ChooseMenuItem(s, "i");
+  HWND dialog = s.app.WaitDialog();
+  EXPECT_TRUE(dialog);
+  if (!dialog) return {};
+  ConfirmAndWait(dialog, path);
+  return AnswerMessageBox(s.app, 30000);
+}
+
+// Chooses the file type of a save dialog (0 = the first) as a click in its type list would.
+void ChooseFileType(HWND dialog, int index) {
+  HWND types = GetDlgItem(dialog, 1136);
+  ASSERT_TRUE(types);
+  SendMessageA(types, CB_SETCURSEL, index, 0);
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(1136, CBN_SELENDOK), reinterpret_cast<LPARAM>(types));
+  Sync(dialog);
+}
+
+MessageBoxInfo ExportAllByMenu(Session& s, const std::string& path, int type) {
+  ChooseMenuItem(s, "x");
+  HWND dialog = s.app.WaitDialog();
+  EXPECT_TRUE(dialog);
+  if (!dialog) return {};
+  EXPECT_EQ(TextOf(FileDialogNameBox(dialog)), "联系人");
+  ChooseFileType(dialog, type);
+  ConfirmAndWait(dialog, path);
+  return AnswerMessageBox(s.app, 30000);
+}
+
+HWND FindChildByText(HWND parent, const std::string& text) {
+  for (HWND h : ChildrenInZOrder(parent)) {
+    if (TextOf(h) == text) return h;
+  }
+  return nullptr;
+}
+
+// Files dropped from Explorer: the shell hands the window a DROPFILES block with the paths (ANSI) in the
+// program's own memory.
+bool DropFiles(const App& app, HWND window, const std::vector<std::string>& paths) {
+  std::string block(sizeof(DROPFILES), '\0');
+  DROPFILES head{};
+  head.pFiles = sizeof(DROPFILES);
+  head.fWide = FALSE;
+  memcpy(block.data(), &head, sizeof head);
+  for (const std::string& p : paths) block += p + '\0';
+  block += '\0';
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, app.Pid());
+  if (!process) return false;
+  void* remote = VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  const bool written = remote && WriteProcessMemory(process, remote, block.data(), block.size(), nullptr);
+  CloseHandle(process);
+  return written && PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
+}
+
+size_t CountRecords(const Install& install) {
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA(install.Path("data\\联系人资料\\*.ini").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  size_t n = 0;
+  do ++n; while (FindNextFileA(h, &found));
+  FindClose(h);
+  return n;
+}
+
+Bytes FileBytes(const std::string& path) {
+  Bytes b;
+  ReadFileBytes(path, b);
+  return b;
+}
+
+TEST(Interop, MenuItemsImportAndExportTheShownContactOnlyWhileOneIsShown) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  const std::string csv = WorkFile("three.csv");
+  ASSERT_TRUE(WriteFileText(csv, kThreeCsv));
+
+  // With nothing stored, the export says so; with nothing shown, the card item is grayed and does nothing.
+  ChooseMenuItem(s, "x");
+  EXPECT_EQ(AnswerMessageBox(s.app).text, "通讯录中还没有联系人，没有可导出的内容。");
+  ChooseMenuItem(s, "v");
+  Sleep(800);
+  EXPECT_FALSE(s.app.FindDialog());  // the grayed item's key closes the menu and chooses nothing
+
+  EXPECT_EQ(ImportByMenu(s, csv).text, "导入完成！\r\n新增 3 位，替换 0 位，跳过 0 位，拒绝 0 位。");
+  ASSERT_EQ(s.Search("张三").caption, "");
+  EXPECT_EQ(s.Shown(), kZhang);
+
+  // The shown contact as one card, proposed under its name.
+  ChooseMenuItem(s, "v");
+  HWND dialog = s.app.WaitDialog();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(TextOf(FileDialogNameBox(dialog)), "张三");
+  const std::string card = WorkFile("zhang.vcf");
+  ConfirmAndWait(dialog, card);
+  EXPECT_EQ(AnswerMessageBox(s.app).text, "导出成功！\r\n已导出 1 位联系人到文件：\r\n" + card);
+  const std::string want =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\n"
+      "N;CHARSET=UTF-8:\xE5\xBC\xA0\xE4\xB8\x89;;;;\r\n"
+      "FN;CHARSET=UTF-8:\xE5\xBC\xA0\xE4\xB8\x89\r\n";
+  EXPECT_EQ(ReadFileText(card).substr(0, want.size()), want);
+  EXPECT_FALSE(FileExists(card + "." + std::to_string(s.app.Pid()) + ".tmp"));
+}
+
+TEST(Interop, DroppedFilesAreImportedAndBadOnesReported) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  const std::string csv = WorkFile("three.csv");
+  const std::string truncated = WorkFile("truncated.vcf");
+  const std::string other = WorkFile("notes.txt");
+  ASSERT_TRUE(WriteFileText(csv, kThreeCsv));
+  ASSERT_TRUE(WriteFileText(truncated, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:赵六\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:钱七\r\n"));
+  ASSERT_TRUE(WriteFileText(other, "x"));
+
+  ASSERT_TRUE(DropFiles(s.app, s.query, {other}));
+  EXPECT_EQ(AnswerMessageBox(s.app).text,
+            "导入失败！\r\n只能导入 vCard 名片（.vcf）和 CSV 表格（.csv）文件，谢谢！");
+  ASSERT_TRUE(DropFiles(s.app, s.query, {truncated}));
+  EXPECT_EQ(AnswerMessageBox(s.app).text, "导入失败！\r\n以下文件没有导入，其中的联系人都没有保存：\r\n" + truncated +
+                                              "：文件不完整：最后一张名片没有结束");
+  EXPECT_EQ(CountRecords(s.install), 0u);
+
+  ASSERT_TRUE(DropFiles(s.app, s.query, {csv, truncated}));
+  EXPECT_EQ(AnswerMessageBox(s.app).text,
+            "导入完成！\r\n新增 3 位，替换 0 位，跳过 0 位，拒绝 0 位。\r\n\r\n"
+            "以下文件没有导入，其中的联系人都没有保存：\r\n" + truncated + "：文件不完整：最后一张名片没有结束");
+  EXPECT_EQ(CountRecords(s.install), 3u);
+  EXPECT_FALSE(FileExists(s.install.RecordPath("赵六")));
+}
+
+TEST(Interop, NamesStoredAlreadyAreSkippedReplacedOrKeptBoth) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  const std::string first = WorkFile("first.vcf");
+  ASSERT_TRUE(WriteFileText(first, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:张三\r\nTEL:138-0000-0001\r\nEND:VCARD\r\n"));
+  ASSERT_EQ(ImportByMenu(s, first).text, "导入完成！\r\n新增 1 位，替换 0 位，跳过 0 位，拒绝 0 位。");
+  const std::string again = WorkFile("again.vcf");
+  ASSERT_TRUE(WriteFileText(again,
+                            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:张三\r\nTEL:138-0000-0009\r\nEND:VCARD\r\n"
+                            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:李四\r\nEND:VCARD\r\n"
+                            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:王五\r\nEND:VCARD\r\n"));
+
+  struct Answer {
+    const char* button;
+    const char* summary;
+  };
+  const Answer answers[] = {
+      {"跳过(&S)", "导入完成！\r\n新增 2 位，替换 0 位，跳过 1 位，拒绝 0 位。"},
+      {"替换(&R)", "导入完成！\r\n新增 0 位，替换 3 位，跳过 0 位，拒绝 0 位。"},
+      {"都保留(&K)", "导入完成！\r\n新增 3 位，替换 0 位，跳过 0 位，拒绝 0 位。"},
+  };
+  for (const Answer& a : answers) {
+    SCOPED_TRACE(a.button);
+    ChooseMenuItem(s, "i");
+    HWND dialog = s.app.WaitDialog();
+    ASSERT_TRUE(dialog);
+    ConfirmAndWait(dialog, again);
+    HWND question = s.app.WaitWindow(kImportCaption);
+    ASSERT_TRUE(question);
+    EXPECT_FALSE(IsWindowEnabled(s.query));
+    if (std::string(a.button) == "替换(&R)") {
+      // Replace counts every stored name: the skip before stored 李四 and 王五.
+      EXPECT_TRUE(FindChildByText(question, "要导入的 3 位联系人中，有 3 位的姓名已在通讯录中（或在导入的文件中重复）。\r\n"
+                                            "请选择如何处理这些联系人："));
+    } else if (std::string(a.button) == "跳过(&S)") {
+      EXPECT_TRUE(FindChildByText(question, kExistingQuestion3));
+    }
+    HWND button = FindChildByText(question, a.button);
+    ASSERT_TRUE(button);
+    PostClick(button);
+    EXPECT_EQ(AnswerMessageBox(s.app).text, a.summary);
+  }
+  ASSERT_EQ(s.Search("张三").caption, "");
+  EXPECT_EQ(TextOf(s.q.at("编辑框9")), "138-0000-0009");
+  for (const char* name : {"张三(2)", "李四(2)", "王五(2)"}) EXPECT_TRUE(FileExists(s.install.RecordPath(name))) << name;
+
+  // Closing the question imports nothing.
+  ChooseMenuItem(s, "i");
+  HWND dialog = s.app.WaitDialog();
+  ASSERT_TRUE(dialog);
+  ConfirmAndWait(dialog, again);
+  HWND question = s.app.WaitWindow(kImportCaption);
+  ASSERT_TRUE(question);
+  PostMessageA(question, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitGone(question));
+  EXPECT_TRUE(WaitEnabled(s.query));
+  EXPECT_EQ(CountRecords(s.install), 6u);
+}
+
+TEST(Interop, RefusalsAndCharactersOutsideGbkAreNamedInTheSummary) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  // UTF-8: a card without any name, a name no file can have, a name outside GBK, an address outside GBK.
+  const std::string file = WorkFile("refused.vcf");
+  ASSERT_TRUE(WriteFileText(file,
+                            "BEGIN:VCARD\r\nVERSION:3.0\r\nNOTE:x\r\nEND:VCARD\r\n"
+                            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:a/b\r\nEND:VCARD\r\n"
+                            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xE5\xBC\xA0\xF0\x9F\x98\x80\r\nEND:VCARD\r\n"
+                            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xE6\x9D\x8E\xE5\x9B\x9B\r\n"
+                            "ADR;TYPE=HOME:;;\xE6\x9F\x90\xC4\x80\xE8\xB7\xAF;;;;\r\nEND:VCARD\r\n"));
+  ChooseMenuItem(s, "i");
+  HWND dialog = s.app.WaitDialog();
+  ASSERT_TRUE(dialog);
+  ConfirmAndWait(dialog, file);
+  const MessageBoxInfo question = AnswerQuestion(s.app, IDYES);
+  EXPECT_EQ(question.text,
+            "有 1 位联系人的资料中含有本程序无法保存的文字（GBK 以外的字符）。\r\n"
+            "导入时这些字符将变成“?”，其余的字不变。\r\n\r\n仍然导入这些联系人吗？\r\n（选“否”则不导入这些联系人）");
+  EXPECT_EQ(AnswerMessageBox(s.app).text,
+            "导入完成！\r\n新增 1 位，替换 0 位，跳过 0 位，拒绝 3 位。\r\n\r\n被拒绝的联系人：\r\n"
+            "（无姓名）：没有姓名\r\na/b：姓名不能用作文件名\r\n张?：姓名中有无法保存的字符\r\n\r\n"
+            "以下联系人中无法保存的字符已变成“?”：\r\n李四（家庭地址）");
+  ASSERT_EQ(s.Search("李四").caption, "");
+  EXPECT_EQ(TextOf(s.q.at("编辑框10")), "某?路");
+
+  // No: the contact is refused and nothing is stored for it.
+  ASSERT_TRUE(DeleteFileA(s.install.RecordPath("李四").c_str()));
+  ASSERT_TRUE(DropFiles(s.app, s.query, {file}));
+  AnswerQuestion(s.app, IDNO);
+  EXPECT_EQ(AnswerMessageBox(s.app).text,
+            "导入完成！\r\n新增 0 位，替换 0 位，跳过 0 位，拒绝 4 位。\r\n\r\n被拒绝的联系人：\r\n"
+            "（无姓名）：没有姓名\r\na/b：姓名不能用作文件名\r\n张?：姓名中有无法保存的字符\r\n李四：含有无法保存的字符");
+  EXPECT_FALSE(FileExists(s.install.RecordPath("李四")));
+}
+
+TEST(Interop, LongImportShowsProgressStaysResponsiveAndCancelKeepsWhatWasStored) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  constexpr int kCount = 4000;
+  std::string csv = "姓名,联系电话,其他\r\n";
+  for (int i = 0; i < kCount; ++i) {
+    char row[96];
+    wsprintfA(row, "联系人%04d,138-0000-%04d,\"第一行\r\n第二行\"\r\n", i, i);
+    csv += row;
+  }
+  const std::string file = WorkFile("many.csv");
+  ASSERT_TRUE(WriteFileText(file, csv));
+  ChooseMenuItem(s, "i");
+  HWND dialog = s.app.WaitDialog();
+  ASSERT_TRUE(dialog);
+  ConfirmAndWait(dialog, file);
+  HWND progress = s.app.WaitWindow(kProgressCaption);
+  ASSERT_TRUE(progress);
+  EXPECT_FALSE(IsWindowEnabled(s.query));
+  HWND bar = nullptr;
+  for (HWND h : ChildrenInZOrder(progress)) {
+    if (ClassOf(h) == "msctls_progress32") bar = h;
+  }
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(FindChildByText(progress, "正在保存导入的联系人，请稍候……"));
+  // Responsive: it answers at once while it works, and the bar moves.
+  const int before = static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0));
+  const DWORD start = GetTickCount();
+  EXPECT_TRUE(Sync(progress, 1000));
+  EXPECT_LT(GetTickCount() - start, 1000u);
+  EXPECT_TRUE(Eventually([&] { return SendMessageA(bar, PBM_GETPOS, 0, 0) > before; }));
+  SaveScreenshot("import-progress");
+
+  HWND cancel = FindChildByText(progress, "取消");
+  ASSERT_TRUE(cancel);
+  PostClick(cancel);
+  const MessageBoxInfo summary = AnswerMessageBox(s.app, 30000);
+  const std::string head = "导入已取消：已保存的联系人保留，其余的没有导入。\r\n新增 ";
+  ASSERT_EQ(summary.text.substr(0, head.size()), head);
+  const unsigned added = static_cast<unsigned>(atoi(summary.text.c_str() + head.size()));
+  EXPECT_GT(added, 0u);
+  EXPECT_LT(added, static_cast<unsigned>(kCount));
+  char counts[128];
+  wsprintfA(counts, "%u 位，替换 0 位，跳过 0 位，拒绝 0 位。", added);
+  EXPECT_EQ(summary.text.substr(head.size()), counts);
+  EXPECT_EQ(CountRecords(s.install), added);
+  EXPECT_FALSE(IsWindow(progress) && IsWindowVisible(progress));
+  EXPECT_TRUE(WaitEnabled(s.query));
+}
+
+TEST(Interop, ExportOfThreeIsReadBackByParsersOfTheirOwn) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  const std::string csv = WorkFile("three.csv");
+  ASSERT_TRUE(WriteFileText(csv, kThreeCsv));
+  ASSERT_EQ(ImportByMenu(s, csv).text, "导入完成！\r\n新增 3 位，替换 0 位，跳过 0 位，拒绝 0 位。");
+  struct Export {
+    int type;
+    const char* kind;
+    const char* file;
+  };
+  for (const Export& e : {Export{0, "vcard", "all.vcf"}, Export{1, "google", "google.csv"},
+                          Export{2, "outlook", "outlook.csv"}}) {
+    SCOPED_TRACE(e.kind);
+    const std::string path = WorkFile(e.file);
+    EXPECT_EQ(ExportAllByMenu(s, path, e.type).text, "导出成功！\r\n已导出 3 位联系人到文件：\r\n" + path);
+    EXPECT_TRUE(RunShell("/usr/bin/python3 '" YSL_SOURCE_DIR "/tests/e2e/read_back.py' " + std::string(e.kind) + " '" +
+                         UnixWorkFile(e.file) + "'"));
+  }
+}
+
+TEST(Interop, RoundTripThroughVCardGivesBackTheStoredBytes) {
+  // The first installation: the three contacts, and one with a photo, from a card.
+  Bytes photo = {0xFF, 0xD8, 0xFF, 0xE0};
+  for (int i = 0; i < 3000; ++i) photo.push_back(static_cast<unsigned char>(i * 31 + 7));
+  std::string base64;
+  {
+    static const char k[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    size_t i = 0;
+    for (; i + 2 < photo.size(); i += 3) {
+      const unsigned v = (photo[i] << 16) | (photo[i + 1] << 8) | photo[i + 2];
+      base64 += {k[v >> 18], k[(v >> 12) & 63], k[(v >> 6) & 63], k[v & 63]};
+    }
+    const unsigned v = photo[i] << 16 | (i + 1 < photo.size() ? photo[i + 1] << 8 : 0);
+    base64 += {k[v >> 18], k[(v >> 12) & 63]};
+    base64 += i + 1 < photo.size() ? std::string{k[(v >> 6) & 63], '='} : std::string("==");
+  }
+  const std::string csv = WorkFile("three.csv");
+  const std::string card = WorkFile("photo.vcf");
+  ASSERT_TRUE(WriteFileText(csv, kThreeCsv));
+  ASSERT_TRUE(WriteFileText(card, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:赵六\r\nPHOTO;ENCODING=b;TYPE=JPEG:" + base64 +
+                                      "\r\nEND:VCARD\r\n"));
+  const std::string exported = WorkFile("everything.vcf");
+  std::vector<std::string> names = {"张三", "李四", "王五", "赵六"};
+  {
+    Session a("Interop.RoundTrip-first-run");
+    ASSERT_TRUE(a.query);
+    ASSERT_TRUE(DropFiles(a.app, a.query, {csv, card}));
+    ASSERT_EQ(AnswerMessageBox(a.app).text, "导入完成！\r\n新增 4 位，替换 0 位，跳过 0 位，拒绝 0 位。");
+    ASSERT_EQ(ExportAllByMenu(a, exported, 0).text, "导出成功！\r\n已导出 4 位联系人到文件：\r\n" + exported);
+    EXPECT_TRUE(FileBytes(a.install.PhotoPath("赵六")) == photo);
+
+    Session b("Interop.RoundTrip-second-run");
+    ASSERT_TRUE(b.query);
+    ASSERT_TRUE(DropFiles(b.app, b.query, {exported}));
+    ASSERT_EQ(AnswerMessageBox(b.app).text, "导入完成！\r\n新增 4 位，替换 0 位，跳过 0 位，拒绝 0 位。");
+    for (const std::string& n : names) {
+      SCOPED_TRACE(n);
+      const Bytes record = FileBytes(a.install.RecordPath(n));
+      EXPECT_FALSE(record.empty());
+      EXPECT_TRUE(FileBytes(b.install.RecordPath(n)) == record);
+      EXPECT_TRUE(FileBytes(b.install.PhotoPath(n)) == FileBytes(a.install.PhotoPath(n)));
+    }
+    ASSERT_EQ(b.Search("张三").caption, "");
+    EXPECT_EQ(b.Shown(), kZhang);
+  }
+}
+
+}  // namespace
+}  // namespace e2e

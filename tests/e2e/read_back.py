@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Reads an export of the three contacts of Interop_e2e with parsers of their own (the csv module, vobject)
+and checks every value. Usage: read_back.py google|outlook|vcard FILE. Exit code 0 when all match."""
+import csv
+import io
+import sys
+
+# The three contacts as the test imported them: 姓名, 年龄, 性别, 关系, 备注, 腾讯QQ, 邮政编码, 联系电话, 家庭地址, 其他.
+CONTACTS = [
+    ["张三", "28", "男", "同学", "小张", "10001", "100080", "138-0000-0001", "北京市某路1号", "第一行\r\n 第二行 "],
+    ["李四", "35", "女", "同事, 朋友", 'say "hi"', "", "200030", "138-0000-0002", "上海市某路2号; 3楼", ""],
+    ["王五", "", "", "", "", "", "", "138-0000-0003", "", "a\\b;c,d"],
+]
+
+
+def fail(message):
+    print(message, file=sys.stderr)
+    sys.exit(1)
+
+
+def check(got, want, what):
+    if got != want:
+        fail(f"{what}: got {got!r}, want {want!r}")
+
+
+def read_csv(data, encoding, columns):
+    text = data.decode(encoding)
+    rows = list(csv.DictReader(io.StringIO(text, newline="")))
+    check(len(rows), len(CONTACTS), "rows")
+    by_name = {r[columns[0]]: r for r in rows}
+    for c in CONTACTS:
+        row = by_name.get(c[0]) or fail(f"no row for {c[0]}")
+        for i, column in enumerate(columns):
+            if column:
+                check(row[column], c[i], f"{c[0]} {column}")
+    return rows
+
+
+def google(data):
+    if not data.startswith(b"\xef\xbb\xbf"):
+        fail("no BOM")
+    rows = read_csv(data, "utf-8-sig", ["First Name", None, "Gender", "Labels", "Nickname", None,
+                                        "Address 1 - Postal Code", "Phone 1 - Value", "Address 1 - Street",
+                                        "Notes"])
+    for r in rows:  # the custom fields: QQ and age, labelled
+        for n in ("1", "2"):
+            label, value = r[f"Custom Field {n} - Label"], r[f"Custom Field {n} - Value"]
+            if value:
+                c = next(c for c in CONTACTS if c[0] == r["First Name"])
+                check(value, c[1] if label == "年龄" else c[5], f"{c[0]} {label}")
+
+
+def outlook(data):
+    read_csv(data, "gbk", ["名", "年龄", "性别", "类别", "单位", "腾讯QQ", "住宅地址 邮政编码", "移动电话",
+                           "住宅地址 街道", "附注"])
+
+
+def vcard(data):
+    import vobject
+    if b"\r\n" not in data or b"\n" in data.replace(b"\r\n", b""):
+        fail("lines must end with CR LF")
+    for line in data.split(b"\r\n"):
+        if len(line) > 75:
+            fail(f"line longer than 75 octets: {line!r}")
+    cards = list(vobject.readComponents(data.decode("utf-8")))
+    check(len(cards), len(CONTACTS), "cards")
+    by_name = {card.fn.value: card for card in cards}
+    for c in CONTACTS:
+        card = by_name.get(c[0]) or fail(f"no card for {c[0]}")
+        check(card.version.value, "3.0", "VERSION")
+        check(card.n.value.family, c[0], f"{c[0]} N")
+        contents = card.contents
+        check(contents["tel"][0].value, c[7], f"{c[0]} TEL")
+        if c[8] or c[6]:
+            check(card.adr.value.street, c[8], f"{c[0]} ADR street")
+            check(card.adr.value.code, c[6], f"{c[0]} ADR code")
+        if c[3]:
+            check(card.categories.value, [c[3]], f"{c[0]} CATEGORIES")
+        if c[4]:
+            check(card.nickname.value, c[4], f"{c[0]} NICKNAME")
+        if c[5]:
+            check(contents["x-qq"][0].value, c[5], f"{c[0]} X-QQ")
+        # NOTE: 其他, then a labelled line for each field without a standard property.
+        lines = [c[9].replace("\r\n", "\n")] if c[9] else []
+        lines += [f"{label}：{v}" for label, v in (("年龄", c[1]), ("性别", c[2]), ("腾讯QQ", c[5])) if v]
+        if lines:
+            check(card.note.value, "\n".join(lines), f"{c[0]} NOTE")
+        else:
+            check("note" in contents, False, f"{c[0]} NOTE")
+
+
+{"google": google, "outlook": outlook, "vcard": vcard}[sys.argv[1]](open(sys.argv[2], "rb").read())
+print("read back: " + sys.argv[1] + " ok")

@@ -1,0 +1,199 @@
+#include "interop/VCard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace interop {
+namespace {
+
+const Date kToday{2026, 6, 15};
+
+Contact ReadOne(const std::string& file) {
+  VCardContacts r = ReadVCardContacts(file, kToday);
+  EXPECT_EQ(r.error, VCardError::None);
+  EXPECT_EQ(r.contacts.size(), 1u);
+  return r.contacts.empty() ? Contact{} : r.contacts[0];
+}
+
+std::string Card(const std::string& lines) { return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines + "END:VCARD\r\n"; }
+
+struct FieldCase {
+  const char* name;
+  std::string file;
+  size_t field;
+  std::string want;
+};
+
+TEST(VCardReader, Quirks) {
+  const FieldCase cases[] = {
+      {"2.1 quoted-printable GBK with a soft break",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=GBK;ENCODING=QUOTED-PRINTABLE:=D5=C5=\r\n=C8=FD\r\nEND:VCARD\r\n",
+       kName, "张三"},
+      {"2.1 bare QUOTED-PRINTABLE, note over soft breaks with a hard line break",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nN:X\r\nNOTE;CHARSET=UTF-8;QUOTED-PRINTABLE:=E7=AC=AC=E4=B8=80=0D=0A=\r\n"
+       "=E7=AC=AC=E4=BA=8C\r\nEND:VCARD\r\n",
+       kOther, "第一\r\n第二"},
+      {"GBK trail byte 0x5C is no escape", Card("FN;CHARSET=GB2312:\x81\x5Cn\r\n"), kName, "乗n"},
+      {"Shift_JIS trail byte 0x5C is no escape", Card("FN;CHARSET=SHIFT_JIS:\x95\x5Cn\r\n"), kName, "表n"},
+      {"GBK trail byte 0x5C in quoted-printable", Card("FN;CHARSET=GBK;ENCODING=QUOTED-PRINTABLE:=81=5Cn\r\n"),
+       kName, "乗n"},
+      {"a quoted-printable NUL is dropped", Card("FN;ENCODING=QUOTED-PRINTABLE:A=00B\r\n"), kName, "AB"},
+      {"raw GBK without CHARSET in a GBK file", Card("FN:\xD5\xC5\xC8\xFD\r\n"), kName, "张三"},
+      {"CHARSET honoured in 3.0", Card("FN;CHARSET=GB18030:\xC0\xEE\xCB\xC4\r\n"), kName, "李四"},
+      {"folded line, fold inside a UTF-8 character", Card("FN:\xE5\xBC\r\n \xA0三\r\n"), kName, "张三"},
+      {"folded with a tab", Card("FN:A\r\nNOTE:ab\r\n\tcd\r\n"), kOther, "abcd"},
+      {"escapes after decoding", Card("FN:A\r\nNOTE:a\\nb\\,c\\;d\\\\e\r\n"), kOther, "a\r\nb,c;d\\e"},
+      {"blanks at the ends kept", Card("FN:  张三 \r\n"), kName, "  张三 "},
+      {"N put together, Chinese", Card("N:张;三;;;\r\n"), kName, "张三"},
+      {"N put together, Latin", Card("N:Doe;John;Q;;\r\n"), kName, "John Q Doe"},
+      {"TEL: PREF wins", Card("FN:A\r\nTEL;TYPE=CELL:1\r\nTEL;TYPE=HOME,PREF:2\r\n"), kTelephone, "2"},
+      {"TEL: CELL wins over the first", Card("FN:A\r\nTEL;HOME:1\r\nTEL;CELL:2\r\n"), kTelephone, "2"},
+      {"TEL: the others go to 其他", Card("FN:A\r\nTEL;HOME:1\r\nTEL;CELL:2\r\nEMAIL:a@example.com\r\n"), kOther,
+       "电话：1\r\n电子邮件：a@example.com"},
+      {"ADR: home, else first; region city street", Card("FN:A\r\nADR;TYPE=WORK:;;w;;;1;\r\n"
+                                                          "ADR;TYPE=HOME:;;某路1号;深圳;广东;518000;中国\r\n"),
+       kAddress, "广东深圳某路1号"},
+      {"ADR: postal code of that address", Card("FN:A\r\nADR;TYPE=HOME:;;某路1号;深圳;广东;518000;中国\r\n"),
+       kPostalCode, "518000"},
+      {"X-QQ", Card("FN:A\r\nX-QQ:10001\r\n"), kQq, "10001"},
+      {"IMPP qq scheme", Card("FN:A\r\nIMPP:qq:10002\r\n"), kQq, "10002"},
+      {"4.0 GENDER", "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:A\r\nGENDER:F\r\nEND:VCARD\r\n", kSex, "女"},
+      {"X-GENDER", Card("FN:A\r\nX-GENDER:男\r\n"), kSex, "男"},
+      {"CATEGORIES", Card("FN:A\r\nCATEGORIES:朋友,同学\r\n"), kRelation, "朋友,同学"},
+      {"BDAY as the age today", Card("FN:A\r\nBDAY:1990-06-16\r\n"), kAge, "35"},
+      {"BDAY compact, birthday today", Card("FN:A\r\nBDAY:19900615\r\n"), kAge, "36"},
+      {"BDAY without a year gives no age", Card("FN:A\r\nBDAY:--0615\r\n"), kAge, ""},
+      {"NICKNAME is the remark", Card("FN:A\r\nNICKNAME:小张\r\nORG:某公司\r\n"), kRemarks, "小张"},
+      {"else ORG and TITLE", Card("FN:A\r\nORG:某公司;销售部\r\nTITLE:经理\r\n"), kRemarks, "某公司 销售部 经理"},
+      {"no name: NICKNAME", Card("NICKNAME:小张\r\nTEL:1\r\n"), kName, "小张"},
+      {"no name: e-mail before telephone", Card("TEL:1\r\nEMAIL:a@example.com\r\n"), kName, "a@example.com"},
+      {"group prefix and lower-case names", Card("item1.fn:A\r\nitem1.tel:5\r\n"), kTelephone, "5"},
+      {"UTF-16 LE with BOM",
+       std::string("\xFF\xFE", 2) + std::string("F\0N\0:\0\x20\x5F\x09\x4E\r\0\n\0", 14), kName, "张三"},
+  };
+  for (const FieldCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = c.file;
+    if (file.rfind("\xFF\xFE", 0) == 0) {
+      // Wrap the UTF-16 property in a card, in UTF-16 too.
+      auto u16 = [](const std::string& ascii) {
+        std::string out;
+        for (const char ch : ascii) out += std::string{ch, '\0'};
+        return out;
+      };
+      file = "\xFF\xFE" + u16("BEGIN:VCARD\r\nVERSION:3.0\r\n") + file.substr(2) + u16("END:VCARD\r\n");
+    }
+    EXPECT_EQ(ReadOne(file).fields[c.field], c.want);
+  }
+}
+
+TEST(VCardReader, SeveralCardsAndPhotos) {
+  const std::string file =
+      "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nPHOTO;ENCODING=BASE64;TYPE=JPEG:/9j/\r\n  4AAQ\r\n\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:B\r\nPHOTO;ENCODING=b;TYPE=PNG:iVBO\r\n Rw==\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\nVERSION:4.0\nFN:C\nPHOTO:data:image/gif;base64,R0lGODlh\nEND:VCARD\n";
+  VCardContacts r = ReadVCardContacts(file, kToday);
+  ASSERT_EQ(r.error, VCardError::None);
+  ASSERT_EQ(r.contacts.size(), 3u);
+  EXPECT_EQ(r.contacts[0].photo, (platform::Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10}));
+  EXPECT_EQ(r.contacts[1].photo, (platform::Bytes{0x89, 'P', 'N', 'G'}));
+  EXPECT_EQ(r.contacts[2].photo, (platform::Bytes{'G', 'I', 'F', '8', '9', 'a'}));
+  EXPECT_EQ(r.contacts[2].fields[kName], "C");
+}
+
+TEST(VCardReader, BadFilesGiveTheirErrorAndNoContact) {
+  struct Case {
+    const char* name;
+    std::string file;
+    VCardError want;
+  };
+  const Case cases[] = {
+      {"truncated", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:B\r\n", VCardError::Truncated},
+      {"binary", std::string("BEGIN:VCARD\r\nFN:A\0\r\nEND:VCARD\r\n", 31), VCardError::Binary},
+      {"no card", "FN:A\r\nTEL:1\r\n", VCardError::NoCard},
+      {"empty", "", VCardError::NoCard},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VCardContacts r = ReadVCardContacts(c.file, kToday);
+    EXPECT_EQ(r.error, c.want);
+    EXPECT_TRUE(r.contacts.empty());
+  }
+  const VCardContacts nameless = ReadVCardContacts(Card("NOTE:x\r\n"), kToday);
+  EXPECT_EQ(nameless.error, VCardError::None);
+  EXPECT_EQ(nameless.nameless, 1u);
+}
+
+TEST(VCardWriter, WritesVCard30Bytes) {
+  Contact c;
+  c.fields = {"张三", "30", "男", "朋友", "小张", "10001", "100000", "138-0000-0001", "某路1号", "a;b,c\\d\r\ne"};
+  c.photo = {0xFF, 0xD8, 0xFF, 0xE0};
+  EXPECT_EQ(WriteVCard(c),
+            "BEGIN:VCARD\r\nVERSION:3.0\r\n"
+            "N;CHARSET=UTF-8:张三;;;;\r\n"
+            "FN;CHARSET=UTF-8:张三\r\n"
+            "X-YSL-AGE:30\r\n"
+            "X-YSL-GENDER;CHARSET=UTF-8:男\r\n"
+            "CATEGORIES;CHARSET=UTF-8:朋友\r\n"
+            "NICKNAME;CHARSET=UTF-8:小张\r\n"
+            "X-QQ:10001\r\n"
+            "TEL;TYPE=CELL:138-0000-0001\r\n"
+            "ADR;TYPE=HOME;CHARSET=UTF-8:;;某路1号;;;100000;\r\n"
+            "NOTE;CHARSET=UTF-8:a\\;b\\,c\\\\d\\ne\\n年龄：30\\n性别：男\\n腾讯QQ：100\r\n"
+            " 01\r\n"  // folded: the line above is 75 octets
+            "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4A==\r\n"
+            "END:VCARD\r\n");
+}
+
+TEST(VCardWriter, FoldsAt75OctetsBetweenCharacters) {
+  Contact c;
+  c.fields[kName] = "A";
+  for (int i = 0; i < 60; ++i) c.fields[kOther] += "张";
+  const std::string card = WriteVCard(c);
+  std::string unfolded;
+  size_t from = 0;
+  while (from < card.size()) {
+    const size_t end = card.find("\r\n", from);
+    ASSERT_NE(end, std::string::npos);
+    const std::string line = card.substr(from, end - from);
+    EXPECT_LE(line.size(), 75u) << line;
+    if (!line.empty() && line[0] == ' ') {
+      ASSERT_GT(line.size(), 1u);
+      EXPECT_NE(static_cast<unsigned char>(line[1]) & 0xC0, 0x80) << "a fold inside a character";
+      unfolded += line.substr(1);
+    } else {
+      unfolded += "\n" + line;
+    }
+    from = end + 2;
+  }
+  EXPECT_NE(unfolded.find("\nNOTE;CHARSET=UTF-8:" + c.fields[kOther] + "\n"), std::string::npos);
+}
+
+TEST(VCardWriter, RoundTripIsExact) {
+  Contact c;
+  c.fields = {" 张三 ", "30 ", "女", "a,b;c", "\\n not a break", "10001", "100000 ", "138-0000-0001;2",
+              "某路\r\n1号", "\r\n第一行 \r\n\"quoted\" ;,\\\r\n"};
+  for (int i = 0; i < 5000; ++i) c.photo.push_back(static_cast<unsigned char>(i * 7));
+  c.photo[0] = 0xFF, c.photo[1] = 0xD8, c.photo[2] = 0xFF;
+  Contact back = ReadOne(WriteVCard(c));
+  EXPECT_EQ(back.fields, c.fields);
+  EXPECT_EQ(back.photo, c.photo);
+
+  c.fields[kOther] = "年龄：30 ";  // a note that looks like one of the writer's own lines stays
+  back = ReadOne(WriteVCard(c));
+  EXPECT_EQ(back.fields, c.fields);
+}
+
+TEST(VCardWriter, LeavesOutPhotosPhonesDoNotShow) {
+  Contact c;
+  c.fields[kName] = "A";
+  c.photo = {'B', 'M', 0, 0};
+  bool leftOut = false;
+  const std::string card = WriteVCard(c, &leftOut);
+  EXPECT_TRUE(leftOut);
+  EXPECT_EQ(card.find("PHOTO"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace interop
