@@ -16,7 +16,9 @@
 namespace {
 
 struct ListingFolder : ::testing::Test {
-  std::string root = platform::RunDirectory() + "\\listing-test";
+  // A folder of each test's own: ctest runs the tests side by side.
+  std::string root = platform::RunDirectory() + "\\listing-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
   std::string folder = root + "\\data\\联系人资料";
 
   void SetUp() override {
