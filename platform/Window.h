@@ -50,6 +50,7 @@ struct ControlSpec {
   const wchar_t* icon = nullptr;   // icon resource of a button
   Command onClick = nullptr;
   const DialogSpec* dialog = nullptr;
+  Command onDoubleClick = nullptr;  // a picture box's
 };
 
 struct ControlDef {

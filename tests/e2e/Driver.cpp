@@ -596,4 +596,9 @@ bool XClick(int x, int y) {
   return RunUnix("Z:\\usr\\bin\\xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
 }
 
+bool XDoubleClick(int x, int y) {
+  return RunUnix("Z:\\usr\\bin\\xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                 " click --repeat 2 --delay 60 1");
+}
+
 }  // namespace e2e

@@ -155,6 +155,7 @@ std::string SaveScreenshot(const std::string& name);
 // Presses keys for real through the X server (xdotool), e.g. "Escape", "Tab", "shift+Tab", "a b Return".
 bool XKey(const std::string& keys);
 bool XClick(int screenX, int screenY);
+bool XDoubleClick(int screenX, int screenY);
 bool XRightClick(int screenX, int screenY);
 
 std::string CurrentTestName();

@@ -42,7 +42,9 @@ TEST_P(CorpusPngExif, MatchesTheReferences) {
     if (r.value == "refused") {
       // Refused: nothing shown, or only the rows that arrived before the data ended or broke.
       EXPECT_NE(e, Error::Ok) << r.file;
-      if (e != Error::Truncated && e != Error::Corrupt) EXPECT_FALSE(AnyShown(im)) << r.file;
+      if (e != Error::Truncated && e != Error::Corrupt) {
+        EXPECT_FALSE(AnyShown(im)) << r.file;
+      }
       ++refused;
       continue;
     }
