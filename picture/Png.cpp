@@ -32,9 +32,27 @@ struct ContextFree {
   void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
 };
 
+// The bytes as a stream: libspng then inflates a chunk as it reads it, in pieces of at most 8 KiB, so a
+// file cut inside IDAT still gives the rows before the cut (a buffer would have it read the chunk whole
+// first).
+struct Source {
+  const Byte* data;
+  size_t size;
+  size_t at = 0;
+};
+
+int ReadSource(spng_ctx*, void* user, void* dst, size_t length) {
+  auto* s = static_cast<Source*>(user);
+  if (length > s->size - s->at) return SPNG_IO_EOF;
+  std::memcpy(dst, s->data + s->at, length);
+  s->at += length;
+  return 0;
+}
+
 Error ErrorFromSpng(int code, bool decoding) {
   switch (code) {
     case SPNG_EOF:
+    case SPNG_IO_EOF:
     case SPNG_EIDAT_TOO_SHORT:
       return Error::Truncated;
     case SPNG_EWIDTH:
@@ -98,7 +116,8 @@ Error DecodePng(const Byte* data, size_t size, const Limits& limits, Image& out)
   spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
   spng_set_image_limits(ctx, kMaxDibSide, kMaxDibSide);
   spng_set_chunk_limits(ctx, kMaxChunk, kMaxChunkCache);
-  if (spng_set_png_buffer(ctx, data, size) != 0) return Error::BadHeader;
+  Source source{data, size};
+  if (spng_set_png_stream(ctx, ReadSource, &source) != 0) return Error::BadHeader;
 
   spng_ihdr ihdr{};
   if (const int e = spng_get_ihdr(ctx, &ihdr)) return ErrorFromSpng(e, false);
