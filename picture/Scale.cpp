@@ -57,29 +57,48 @@ void ScaleRegion(const Pixel* src, int srcWidth, int srcHeight, int scaledWidth,
     return;
   const Axis xs = MakeAxis(srcWidth, scaledWidth, left, width);
   const Axis ys = MakeAxis(srcHeight, scaledHeight, top, height);
-  const uint64_t total = xs.total * ys.total, half = total / 2;
-  std::vector<uint64_t> row(static_cast<size_t>(width) * 4);
-  for (int y = 0; y < height; ++y) {
-    std::fill(row.begin(), row.end(), 0);
-    for (size_t t = ys.start[y]; t < ys.start[y + 1]; ++t) {
-      const Pixel* line = src + static_cast<size_t>(ys.taps[t].index) * srcWidth;
-      const uint64_t wy = ys.taps[t].weight;
-      for (int x = 0; x < width; ++x) {
-        uint64_t r = 0, g = 0, b = 0, a = 0;
-        for (size_t u = xs.start[x]; u < xs.start[x + 1]; ++u) {
-          const Pixel& p = line[xs.taps[u].index];
-          const uint64_t w = xs.taps[u].weight;
-          r += p.r * w, g += p.g * w, b += p.b * w, a += p.a * w;
-        }
-        uint64_t* acc = &row[static_cast<size_t>(x) * 4];
-        acc[0] += r * wy, acc[1] += g * wy, acc[2] += b * wy, acc[3] += a * wy;
+  // One multiplication in place of four 64-bit divisions a pixel (a library call on 32-bit x86).
+  const double perTotal = 1.0 / static_cast<double>(xs.total * ys.total);
+
+  // Separable: each source row is scaled across once (sums of at most 255 * srcWidth fit 32 bits) and kept
+  // while the scaled rows that cover it need it. The taps of one scaled row are consecutive source rows, and
+  // the next scaled row starts at the last of them or after it, so a ring of the most taps plus one holds them.
+  size_t mostTaps = 1;
+  for (int y = 0; y < height; ++y) mostTaps = std::max(mostTaps, ys.start[y + 1] - ys.start[y]);
+  const size_t slots = mostTaps + 1, rowValues = static_cast<size_t>(width) * 4;
+  std::vector<uint32_t> across(slots * rowValues);
+  std::vector<int> held(slots, -1);
+  auto Across = [&](int r) -> const uint32_t* {
+    const size_t slot = static_cast<size_t>(r) % slots;
+    uint32_t* h = &across[slot * rowValues];
+    if (held[slot] == r) return h;
+    held[slot] = r;
+    const Pixel* line = src + static_cast<size_t>(r) * srcWidth;
+    for (int x = 0; x < width; ++x, h += 4) {
+      uint32_t cr = 0, cg = 0, cb = 0, ca = 0;
+      for (size_t u = xs.start[x]; u < xs.start[x + 1]; ++u) {
+        const Pixel& p = line[xs.taps[u].index];
+        const uint32_t w = xs.taps[u].weight;
+        cr += p.r * w, cg += p.g * w, cb += p.b * w, ca += p.a * w;
       }
+      h[0] = cr, h[1] = cg, h[2] = cb, h[3] = ca;
+    }
+    return &across[slot * rowValues];
+  };
+
+  std::vector<uint64_t> sum(rowValues);
+  for (int y = 0; y < height; ++y) {
+    std::fill(sum.begin(), sum.end(), 0);
+    for (size_t t = ys.start[y]; t < ys.start[y + 1]; ++t) {
+      const uint32_t* h = Across(ys.taps[t].index);
+      const uint64_t wy = ys.taps[t].weight;
+      for (size_t i = 0; i < rowValues; ++i) sum[i] += h[i] * wy;
     }
     Pixel* o = out.data() + static_cast<size_t>(y) * width;
     for (int x = 0; x < width; ++x) {
-      const uint64_t* acc = &row[static_cast<size_t>(x) * 4];
-      o[x] = Pixel{static_cast<uint8_t>((acc[0] + half) / total), static_cast<uint8_t>((acc[1] + half) / total),
-                   static_cast<uint8_t>((acc[2] + half) / total), static_cast<uint8_t>((acc[3] + half) / total)};
+      const uint64_t* acc = &sum[static_cast<size_t>(x) * 4];
+      auto mean = [perTotal](uint64_t v) { return static_cast<uint8_t>(static_cast<double>(v) * perTotal + 0.5); };
+      o[x] = Pixel{mean(acc[0]), mean(acc[1]), mean(acc[2]), mean(acc[3])};
     }
   }
 }
