@@ -42,7 +42,12 @@ fetch_source() {
   for v in "$pkg" "$@"; do
     apt-get source --download-only -q "$v" && break
   done
-  dpkg-source -x "$(ls -t "$deps/$pkg"_*.dsc | head -n 1)" >/dev/null
+  # The one whose files all came (a failed fetch may leave a .dsc behind), the newest first.
+  local dsc
+  for dsc in $(ls -r "$deps/$pkg"_*.dsc); do
+    dpkg-source -x "$dsc" >/dev/null 2>&1 && return 0
+  done
+  return 1
 }
 
 if ! jpeg_done; then
