@@ -156,6 +156,7 @@ std::string SaveScreenshot(const std::string& name);
 bool XKey(const std::string& keys);
 bool XClick(int screenX, int screenY);
 bool XDoubleClick(int screenX, int screenY);
+bool XDrag(int screenX, int screenY, int dx, int dy);  // left button held
 bool XRightClick(int screenX, int screenY);
 
 std::string CurrentTestName();

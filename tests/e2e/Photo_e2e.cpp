@@ -131,10 +131,16 @@ TEST(Photo, ADoubleClickOpensTheWholePicture) {
   ASSERT_TRUE(add.window);
   HWND box = add.c.at("图片框1");
 
-  // An empty box opens nothing.
+  // An empty box opens nothing, nor one whose bytes are no picture.
   DoubleClick(box);
   Sleep(1500);
-  EXPECT_EQ(FindWindowW(L"YslPhotoWindow", nullptr), nullptr);
+  EXPECT_EQ(FindWindowW(L"YslPhotoWindow", nullptr), nullptr) << "empty box";
+  const std::string text = s.install.Path("说明.txt");
+  ASSERT_TRUE(WriteFileBytes(text, ToBytes("not a picture at all")));
+  add.ChoosePhoto(text);
+  DoubleClick(box);
+  Sleep(1500);
+  EXPECT_EQ(FindWindowW(L"YslPhotoWindow", nullptr), nullptr) << "bytes that are no picture";
 
   // 1600 x 1200: left half red, right half blue, a green square of 400 in the middle.
   const int w = 1600, h = 1200;
@@ -173,6 +179,12 @@ TEST(Photo, ADoubleClickOpensTheWholePicture) {
   SaveScreenshot("photo-window-zoomed");
   EXPECT_TRUE(Near(At(zoomed, 2, 2), RGB(0, 255, 0), 16)) << "the centre square, enlarged";
   EXPECT_TRUE(Near(At(zoomed, c.right - 3, c.bottom - 3), RGB(0, 255, 0), 16));
+  // Dragged to the right: the red left of the square comes into view at the left edge.
+  POINT from{c.right / 2, c.bottom / 2};
+  ClientToScreen(window, &from);
+  XDrag(from.x, from.y, 300, 0);
+  EXPECT_TRUE(Near(PixelIn(window, 10, c.bottom / 2, RGB(255, 0, 0), 16), RGB(255, 0, 0), 16)) << "dragged";
+  EXPECT_TRUE(Near(At(CaptureClient(window), c.right - 10, c.bottom / 2), RGB(0, 255, 0), 16));
 
   // Esc closes it; the add window stays.
   XKey("Escape");
