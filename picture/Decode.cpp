@@ -1,6 +1,9 @@
 // Recognising a picture's form from its leading bytes and handing it to its decoder.
 #include "picture/Picture.h"
 
+#include "picture/Limits.h"
+#include "picture/Png.h"
+
 #include <cstring>
 
 namespace picture {
@@ -31,6 +34,8 @@ bool IsPcx(const Byte* data, size_t size) {
 
 Format SniffFormat(const Byte* data, size_t size) {
   if (!data || size == 0) return Format::Unknown;
+  if (IsPng(data, size)) return Format::Png;
+  if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0) return Format::Webp;
   if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return Format::Jpeg;
   if (StartsWith(data, size, "BM", 2)) return Format::Bmp;
   if (StartsWith(data, size, "GIF87a", 6) || StartsWith(data, size, "GIF89a", 6)) return Format::Gif;
@@ -50,9 +55,38 @@ Error DecodePicture(const Byte* data, size_t size, const Limits& limits, Image& 
     case Format::Icon:
     case Format::Cursor: return DecodeIco(data, size, limits, out);
     case Format::Pcx: return DecodePcx(data, size, limits, out);
+    case Format::Png: return DecodePng(data, size, limits, out);
+    case Format::Webp: return DecodeWebp(data, size, limits, out);
     case Format::Unknown: break;
   }
   return Error::UnknownFormat;
+}
+
+static int ScaleEighthsToCover(int natural, int fit) {
+  if (fit >= natural || natural <= 0) return 8;
+  // The smallest n with ceil(natural * n / 8) >= fit.
+  for (int n = 1; n < 8; ++n)
+    if ((static_cast<int64_t>(natural) * n + 7) / 8 >= fit) return n;
+  return 8;
+}
+
+Error DecodeWholePicture(const Byte* data, size_t size, int fitWidth, int fitHeight, Image& out) {
+  out = Image{};
+  if (!data || size == 0) return Error::Empty;
+  if (SniffFormat(data, size) != Format::Jpeg) return DecodePicture(data, size, Limits{kMaxDibSide, kMaxDibSide}, out);
+  Image header;
+  const Error e = DecodeJpeg(data, size, Limits{0, 0}, header);
+  if (header.width <= 0 || header.height <= 0) return e;
+  // The picture fits the window with its sides in proportion: the scale that covers the fitted size.
+  if (fitWidth < 1) fitWidth = 1;
+  if (fitHeight < 1) fitHeight = 1;
+  int fw = fitWidth, fh = fitHeight;
+  if (static_cast<int64_t>(header.width) * fitHeight > static_cast<int64_t>(header.height) * fitWidth)
+    fh = static_cast<int>((static_cast<int64_t>(header.height) * fitWidth + header.width - 1) / header.width);
+  else
+    fw = static_cast<int>((static_cast<int64_t>(header.width) * fitHeight + header.height - 1) / header.height);
+  const int a = ScaleEighthsToCover(header.width, fw), b = ScaleEighthsToCover(header.height, fh);
+  return DecodeJpegScaled(data, size, a > b ? a : b, out);
 }
 
 }  // namespace picture

@@ -5,19 +5,18 @@
 //      then to the entry listed first;
 //   2. when none fits, the smallest entry larger than the box, ties broken the same way.
 // Sizes and depths are read from each entry's bitmap header, not from the directory, whose fields are
-// often wrong (0 for 256, hotspots in place of planes and depth in cursors). PNG entries are not decoded
-// and are left out of the choice, as are entries with a broken header or no pixel bytes; a file holding
-// only PNG entries is Unsupported. An entry's byte count is not trusted either: its bitmap is read up to
-// the end of the file.
+// often wrong (0 for 256, hotspots in place of planes and depth in cursors); a PNG entry's come from its
+// IHDR (bits per pixel: channels times bit depth), and it competes like the others. Entries with a broken
+// header or no pixel bytes are left out. An entry's byte count is not trusted either: its bitmap or PNG is
+// read up to the end of the file.
 //
 // Transparency: 32-bit entries use their alpha channel; when every alpha is 0 the AND mask decides, as
 // it does for every lower depth. A set AND bit is transparent (the rare "invert the screen" pixel of a
 // cursor, AND 1 with a non-zero colour, is shown transparent too). Cursors decode exactly like icons.
-#include <cstring>
-
 #include "picture/ByteReader.h"
 #include "picture/Dib.h"
 #include "picture/Picture.h"
+#include "picture/Png.h"
 
 namespace picture {
 namespace {
@@ -25,6 +24,8 @@ namespace {
 struct Candidate {
   int index = -1;
   dib::Info info;
+  bool png = false;
+  size_t offset = 0;
 };
 
 bool Fits(const dib::Info& i, const Limits& limits) { return i.width <= limits.maxWidth && i.height <= limits.maxHeight; }
@@ -76,9 +77,7 @@ Error DecodeIco(const Byte* data, size_t size, const Limits& limits, Image& out)
   if (reserved != 0 || (type != 1 && type != 2)) return Error::UnknownFormat;
   if (count == 0) return Error::BadHeader;
 
-  static const Byte kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Candidate best;
-  bool sawPng = false;
   Error firstError = Error::Ok;
   for (int i = 0; i < count; ++i) {
     r.Skip(8);  // width, height, colours, reserved, planes or hotspot x, depth or hotspot y
@@ -92,23 +91,29 @@ Error DecodeIco(const Byte* data, size_t size, const Limits& limits, Image& out)
       if (firstError == Error::Ok) firstError = Error::Truncated;
       continue;
     }
-    if (size - offset >= sizeof kPngSignature && std::memcmp(data + offset, kPngSignature, sizeof kPngSignature) == 0) {
-      sawPng = true;
+    dib::Info info;
+    if (IsPng(data + offset, size - offset)) {
+      PngHeader header;
+      if (const Error e = ReadPngHeader(data + offset, size - offset, header); e != Error::Ok) {
+        if (firstError == Error::Ok) firstError = e;
+        continue;
+      }
+      info.width = header.width;
+      info.height = header.height;
+      info.bitsPerPixel = header.bitsPerPixel;
+      if (best.index < 0 || Better(info, best.info, limits)) best = Candidate{i, info, true, offset};
       continue;
     }
-    dib::Info info;
     Error e = dib::ReadInfo(data, size, offset, 0, dib::Source::Icon, info);
     if (e == Error::Ok && info.pixelOffset >= size) e = Error::Truncated;  // a header without pixels
     if (e != Error::Ok) {
       if (firstError == Error::Ok) firstError = e;
       continue;
     }
-    if (best.index < 0 || Better(info, best.info, limits)) best = Candidate{i, info};
+    if (best.index < 0 || Better(info, best.info, limits)) best = Candidate{i, info, false, offset};
   }
-  if (best.index < 0) {
-    if (sawPng) return Error::Unsupported;
-    return firstError != Error::Ok ? firstError : Error::BadHeader;
-  }
+  if (best.index < 0) return firstError != Error::Ok ? firstError : Error::BadHeader;
+  if (best.png) return DecodePng(data + best.offset, size - best.offset, limits, out);
 
   dib::Info& info = best.info;
   dib::Result res = dib::DecodePixels(data, size, info, limits, out);

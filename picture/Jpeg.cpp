@@ -1,6 +1,8 @@
-// JPEG through libjpeg-turbo: baseline, progressive, arithmetic, grey, RGB, YCbCr, CMYK and YCCK.
-// Only the box's top-left corner is decoded: the output is cropped to the shown columns
-// (jpeg_crop_scanline), only the shown rows are read, and the decoder is then dropped.
+// JPEG through libjpeg-turbo: baseline, progressive, arithmetic, grey, RGB, YCbCr, CMYK and YCCK, shown
+// upright as its EXIF orientation says.
+// Only the box's top-left corner of the upright picture is decoded: the stored rectangle that becomes that
+// corner (the bottom-left one for a photo turned a quarter clockwise) is cut out with jpeg_crop_scanline
+// and jpeg_skip_scanlines, only its rows are read, and the decoder is then dropped.
 // libjpeg reports errors by calling error_exit, which longjmps back to the frame that called setjmp
 // (DecodeWithLibjpeg). Neither that frame nor libjpeg's hold anything with a destructor, so the jump
 // skips no C++ clean-up. The decompressor is owned one frame further up (Decoder), where no jump
@@ -8,10 +10,12 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>  // jpeglib.h needs FILE
+#include <utility>
 
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "picture/Exif.h"
 #include "picture/Limits.h"
 #include "picture/Picture.h"
 
@@ -103,9 +107,23 @@ inline uint8_t InkTimesBlack(unsigned ink, unsigned black) {
   return static_cast<uint8_t>((2 * ink * black + 255) / 510);
 }
 
-void ClearRowsFrom(Image& out, int row) {
-  for (size_t i = static_cast<size_t>(row) * out.shownWidth; i < out.pixels.size(); ++i) out.pixels[i] = Pixel{};
+// The stored pixels decoded: rows y0.., columns x0.. of the stored (or DCT-scaled) picture.
+struct Region {
+  int storedWidth = 0, storedHeight = 0;  // the whole (scaled) stored picture
+  int x0 = 0, y0 = 0, width = 0, height = 0;
+  std::vector<Pixel> pixels;
+};
+
+// Clears the region's rows from stored row `row` on.
+void ClearRowsFrom(Region& region, int row) {
+  const int first = row > region.y0 ? row - region.y0 : 0;
+  for (size_t i = static_cast<size_t>(first) * region.width; i < region.pixels.size(); ++i) region.pixels[i] = Pixel{};
 }
+
+struct Request {
+  Limits limits;
+  int scaleEighths = 8;
+};
 
 // The decompressor and the managers it points to, destroyed at the end of the scope whatever ends it:
 // a return, an error libjpeg reported, or std::bad_alloc from the pixel buffer. The struct starts
@@ -125,7 +143,8 @@ enum class Stage { Header, Start, Rows };
 
 // Everything in this frame is plain data: see the note at the top of the file. What libjpeg changes
 // between setjmp and longjmp lives in the caller's Decoder, not in this frame.
-Error DecodeWithLibjpeg(Decoder& decoder, const Byte* data, size_t size, const Limits& limits, Image& out) {
+Error DecodeWithLibjpeg(Decoder& decoder, const Byte* data, size_t size, const Request& request, int orientation,
+                        Image& out, Region& region) {
   jpeg_decompress_struct& info = decoder.info;
   ErrorManager& errors = decoder.errors;
   ProgressWatch& watch = decoder.watch;
@@ -142,11 +161,10 @@ Error DecodeWithLibjpeg(Decoder& decoder, const Byte* data, size_t size, const L
     int goodRows = rowsDone;
     if (errors.endedWhileReadingRows && static_cast<int>(errors.endedAtRow) < goodRows)
       goodRows = static_cast<int>(errors.endedAtRow);
-    if (stage == Stage::Rows && goodRows > 0) {
-      ClearRowsFrom(out, goodRows);  // the rows read before the data ran out or broke are shown
+    if (stage == Stage::Rows && goodRows > region.y0) {
+      ClearRowsFrom(region, goodRows);  // the rows read before the data ran out or broke are shown
     } else {
-      out.shownWidth = out.shownHeight = 0;
-      out.pixels.clear();
+      region = Region{};
     }
     if (errors.tooManyScans) return Error::Corrupt;
     return ErrorFromCode(code, errors.dataEnded, stage != Stage::Header);
@@ -161,11 +179,27 @@ Error DecodeWithLibjpeg(Decoder& decoder, const Byte* data, size_t size, const L
   jpeg_read_header(&info, TRUE);
 
   if (static_cast<uint64_t>(info.image_width) * info.image_height > kMaxPixels) return Error::TooLarge;
-  out.width = static_cast<int>(info.image_width);
-  out.height = static_cast<int>(info.image_height);
-  const int shownWidth = ShownSpan(out.width, limits.maxWidth);
-  const int shownHeight = ShownSpan(out.height, limits.maxHeight);
+  const Oriented natural = OrientedSize(orientation, static_cast<int>(info.image_width),
+                                        static_cast<int>(info.image_height));
+  out.width = natural.width;
+  out.height = natural.height;
+  if (request.scaleEighths != 8) {
+    info.scale_num = static_cast<unsigned>(request.scaleEighths);
+    info.scale_denom = 8;
+  }
+  jpeg_calc_output_dimensions(&info);
+  const int storedWidth = static_cast<int>(info.output_width), storedHeight = static_cast<int>(info.output_height);
+  const Oriented upright = OrientedSize(orientation, storedWidth, storedHeight);
+  const int shownWidth = ShownSpan(upright.width, request.limits.maxWidth);
+  const int shownHeight = ShownSpan(upright.height, request.limits.maxHeight);
   if (shownWidth == 0 || shownHeight == 0) return Error::Ok;
+
+  // The stored rectangle under the shown corner: the images of two opposite corners bound it.
+  int ax = 0, ay = 0, bx = 0, by = 0;
+  UprightToStored(orientation, storedWidth, storedHeight, 0, 0, ax, ay);
+  UprightToStored(orientation, storedWidth, storedHeight, shownWidth - 1, shownHeight - 1, bx, by);
+  const int x0 = ax < bx ? ax : bx, x1 = (ax < bx ? bx : ax) + 1;
+  const int y0 = ay < by ? ay : by, y1 = (ay < by ? by : ay) + 1;
 
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   const bool inverted = info.saw_Adobe_marker;
@@ -174,61 +208,108 @@ Error DecodeWithLibjpeg(Decoder& decoder, const Byte* data, size_t size, const L
   stage = Stage::Start;
   jpeg_start_decompress(&info);  // a progressive file is read whole here
 
-  // Ask for one column more than is shown: with subsampled chroma the last column of a cropped row
-  // is smoothed against its right-hand neighbour, which must therefore be decoded too.
-  JDIMENSION xOffset = 0;
-  JDIMENSION cropWidth = static_cast<JDIMENSION>(shownWidth) + 1;
+  // Ask for a column more on either side than is shown: with subsampled chroma the edge columns of a
+  // cropped row are smoothed against their neighbours, which must therefore be decoded too.
+  JDIMENSION xOffset = static_cast<JDIMENSION>(x0 > 0 ? x0 - 1 : 0);
+  JDIMENSION cropWidth = static_cast<JDIMENSION>(x1) + 1 - xOffset;
+  if (xOffset + cropWidth > info.output_width) cropWidth = info.output_width - xOffset;
   if (cropWidth < info.output_width) jpeg_crop_scanline(&info, &xOffset, &cropWidth);
 
   JSAMPARRAY rowBuffer = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
                                                     info.output_width * info.output_components, 1);
-  // Sized before the shown span is set: should the allocation throw, the image shows nothing.
-  out.pixels.assign(static_cast<size_t>(shownWidth) * shownHeight, Pixel{});
-  out.shownWidth = shownWidth;
-  out.shownHeight = shownHeight;
+  // Sized before the region is set: should the allocation throw, the image shows nothing.
+  region.pixels.assign(static_cast<size_t>(x1 - x0) * (y1 - y0), Pixel{});
+  region.storedWidth = storedWidth;
+  region.storedHeight = storedHeight;
+  region.x0 = x0;
+  region.y0 = y0;
+  region.width = x1 - x0;
+  region.height = y1 - y0;
 
   stage = Stage::Rows;
   errors.readingRows = true;
-  while (info.output_scanline < static_cast<JDIMENSION>(shownHeight)) {
+  if (y0 > 0) {
+    jpeg_skip_scanlines(&info, static_cast<JDIMENSION>(y0));
+    rowsDone = static_cast<int>(info.output_scanline);
+  }
+  const int skip = x0 - static_cast<int>(xOffset);
+  while (info.output_scanline < static_cast<JDIMENSION>(y1)) {
     const JDIMENSION y = info.output_scanline;
     if (jpeg_read_scanlines(&info, rowBuffer, 1) != 1) break;
-    const JSAMPLE* in = rowBuffer[0];
-    Pixel* row = out.pixels.data() + static_cast<size_t>(y) * shownWidth;
+    const JSAMPLE* in = rowBuffer[0] + static_cast<size_t>(skip) * 4;
+    Pixel* row = region.pixels.data() + static_cast<size_t>(static_cast<int>(y) - y0) * region.width;
     if (cmyk) {
-      for (int x = 0; x < shownWidth; ++x, in += 4) {
+      for (int x = 0; x < region.width; ++x, in += 4) {
         unsigned c = in[0], m = in[1], yel = in[2], k = in[3];
         if (!inverted) c = 255 - c, m = 255 - m, yel = 255 - yel, k = 255 - k;
         row[x] = Pixel{InkTimesBlack(c, k), InkTimesBlack(m, k), InkTimesBlack(yel, k), 255};
       }
     } else {
-      for (int x = 0; x < shownWidth; ++x, in += 4) row[x] = Pixel{in[0], in[1], in[2], 255};
+      for (int x = 0; x < region.width; ++x, in += 4) row[x] = Pixel{in[0], in[1], in[2], 255};
     }
     rowsDone = static_cast<int>(y) + 1;
   }
-  // The rows below the box are not needed: the decoder is dropped without jpeg_finish_decompress,
+  // The rows below the region are not needed: the decoder is dropped without jpeg_finish_decompress,
   // which skips their entropy decoding too.
 
   if (errors.dataEnded) {
     // Rows libjpeg made up after the data ended are not shown. A file read whole before the first
     // row (progressive) keeps what its complete scans give.
-    if (errors.endedWhileReadingRows) ClearRowsFrom(out, static_cast<int>(errors.endedAtRow));
+    if (errors.endedWhileReadingRows) ClearRowsFrom(region, static_cast<int>(errors.endedAtRow));
     return Error::Truncated;
   }
-  if (rowsDone < shownHeight) {
-    ClearRowsFrom(out, rowsDone);
+  if (rowsDone < y1) {
+    ClearRowsFrom(region, rowsDone);
     return Error::Truncated;
   }
   return errors.damaged ? Error::Corrupt : Error::Ok;
 }
 
-}  // namespace
+// Puts the decoded stored region upright into the image: its shown corner, or the whole picture.
+void PutUpright(Region& region, int orientation, Image& out) {
+  if (region.pixels.empty()) return;
+  const Oriented size = OrientedSize(orientation, region.width, region.height);
+  out.shownWidth = size.width;
+  out.shownHeight = size.height;
+  if (orientation == 1) {
+    out.pixels = std::move(region.pixels);
+    return;
+  }
+  out.pixels.assign(static_cast<size_t>(size.width) * size.height, Pixel{});
+  for (int v = 0; v < size.height; ++v) {
+    Pixel* row = out.pixels.data() + static_cast<size_t>(v) * size.width;
+    for (int u = 0; u < size.width; ++u) {
+      int x = 0, y = 0;
+      UprightToStored(orientation, region.storedWidth, region.storedHeight, u, v, x, y);
+      row[u] = region.pixels[static_cast<size_t>(y - region.y0) * region.width + (x - region.x0)];
+    }
+  }
+}
 
-Error DecodeJpeg(const Byte* data, size_t size, const Limits& limits, Image& out) {
+Error DecodeOriented(const Byte* data, size_t size, const Request& request, Image& out) {
   out = Image{};
   if (!data || size == 0) return Error::Empty;
   if (size < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF) return Error::UnknownFormat;
-  Decoder decoder;
-  return DecodeWithLibjpeg(decoder, data, size, limits, out);
+  const int orientation = ReadExifOrientation(data, size);
+  Region region;
+  Error e;
+  {
+    Decoder decoder;
+    e = DecodeWithLibjpeg(decoder, data, size, request, orientation, out, region);
+  }
+  PutUpright(region, orientation, out);
+  return e;
+}
+
+}  // namespace
+
+Error DecodeJpeg(const Byte* data, size_t size, const Limits& limits, Image& out) {
+  return DecodeOriented(data, size, Request{limits, 8}, out);
+}
+
+Error DecodeJpegScaled(const Byte* data, size_t size, int scaleEighths, Image& out) {
+  if (scaleEighths < 1 || scaleEighths > 8) scaleEighths = 8;
+  return DecodeOriented(data, size, Request{Limits{kMaxDibSide, kMaxDibSide}, scaleEighths}, out);
 }
 
 }  // namespace picture

@@ -33,7 +33,7 @@ struct Image {
   bool HasPixels() const { return shownWidth > 0 && shownHeight > 0; }
 };
 
-enum class Format { Unknown, Jpeg, Bmp, Gif, Icon, Cursor, Pcx };
+enum class Format { Unknown, Jpeg, Bmp, Gif, Icon, Cursor, Pcx, Png, Webp };
 
 enum class Error {
   Ok,
@@ -55,8 +55,17 @@ Error DecodeBmp(const Byte* data, size_t size, const Limits& limits, Image& out)
 Error DecodeGif(const Byte* data, size_t size, const Limits& limits, Image& out);
 Error DecodeIco(const Byte* data, size_t size, const Limits& limits, Image& out);  // icons and cursors
 Error DecodePcx(const Byte* data, size_t size, const Limits& limits, Image& out);
+Error DecodePng(const Byte* data, size_t size, const Limits& limits, Image& out);
+Error DecodeWebp(const Byte* data, size_t size, const Limits& limits, Image& out);
+// The whole upright JPEG at scaleEighths / 8 of its size (libjpeg's DCT scaling, 1 to 8); width and height
+// stay the natural size, shownWidth and shownHeight are the decoded one.
+Error DecodeJpegScaled(const Byte* data, size_t size, int scaleEighths, Image& out);
 
 // Sniffs the form and runs its decoder.
 Error DecodePicture(const Byte* data, size_t size, const Limits& limits, Image& out);
+
+// For a viewer of the whole picture: JPEG at the smallest DCT scale whose upright size still covers
+// fitWidth x fitHeight (never above natural size), every other form whole.
+Error DecodeWholePicture(const Byte* data, size_t size, int fitWidth, int fitHeight, Image& out);
 
 }  // namespace picture

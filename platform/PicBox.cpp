@@ -110,6 +110,9 @@ LRESULT CALLBACK PicBoxProc(HWND box, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT:
       Paint(box);
       return 0;
+    case WM_LBUTTONDBLCLK:  // told to the window as a static control tells it
+      SendMessageW(GetParent(box), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box), STN_DBLCLK), reinterpret_cast<LPARAM>(box));
+      return 0;
     case WM_SYSCOLORCHANGE:  // painting composites the picture onto the new face colour
       InvalidateRect(box, nullptr, FALSE);
       break;
@@ -121,6 +124,7 @@ LRESULT CALLBACK PicBoxProc(HWND box, UINT msg, WPARAM wp, LPARAM lp) {
 
 void RegisterPicBoxClass(HINSTANCE instance) {
   WNDCLASSEXW wc{sizeof(wc)};
+  wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = PicBoxProc;
   wc.hInstance = instance;
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);

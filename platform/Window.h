@@ -55,6 +55,7 @@ struct ControlSpec {
   Command onClick = nullptr;
   const DialogSpec* dialog = nullptr;
   const SuggestSource* suggest = nullptr;  // an edit box's drop-down list of suggestions
+  Command onDoubleClick = nullptr;  // a picture box's
 };
 
 struct ControlDef {

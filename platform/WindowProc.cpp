@@ -137,6 +137,14 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (c && c->def->kind == Kind::Button && c->def->spec.onClick) RunCommand(c->def->spec.onClick, *w);
         return 0;
       }
+      // STN_DBLCLK shares its code with other controls' notifications (LBN_SELCHANGE): picture boxes only.
+      if (HIWORD(wp) == STN_DBLCLK && lp) {
+        ControlState* c = w->ControlFor(reinterpret_cast<HWND>(lp));
+        if (c && c->def->kind == Kind::PicBox) {
+          if (c->def->spec.onDoubleClick) RunCommand(c->def->spec.onDoubleClick, *w);
+          return 0;
+        }
+      }
       break;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:

@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
-# Cross-builds libjpeg-turbo from Debian's source package into <build>/deps (idempotent).
+# Cross-builds the picture libraries from Debian's source packages into <build>/deps, static, for mingw i686
+# (idempotent): libjpeg-turbo, and zlib, libspng and libwebp (with its demux library) with Debian's patches
+# applied (libwebp's carry its security fixes).
 # Usage: scripts/build-deps.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(mkdir -p "$1" && cd "$1" && pwd)
 deps=$build/deps
 prefix=$deps/i686
-[ -f "$prefix/lib/cmake/libjpeg-turbo/libjpeg-turboConfig.cmake" ] && exit 0
+jpeg_done() { [ -f "$prefix/lib/cmake/libjpeg-turbo/libjpeg-turboConfig.cmake" ]; }
+zlib_done() { [ -f "$prefix/lib/libz.a" ]; }
+spng_done() { [ -f "$prefix/lib/libspng.a" ]; }
+webp_done() { [ -f "$prefix/lib/libwebpdemux.a" ]; }
+jpeg_done && zlib_done && spng_done && webp_done && exit 0
 
-mkdir -p "$deps"
+mkdir -p "$deps" "$prefix/lib" "$prefix/include"
 cd "$deps"
-if ! ls -d libjpeg-turbo-*/ >/dev/null 2>&1; then
+
+sources_ready=""
+enable_sources() {
+  [ -n "$sources_ready" ] && return 0
+  sources_ready=1
   SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
   src_list=/etc/apt/sources.list.d/ysl-deb-src.sources
   if [ -f /etc/apt/sources.list.d/debian.sources ] && ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/; then
@@ -20,14 +30,75 @@ if ! ls -d libjpeg-turbo-*/ >/dev/null 2>&1; then
     grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | $SUDO tee /etc/apt/sources.list.d/ysl-deb-src.list >/dev/null
     $SUDO apt-get update -q
   fi
-  apt-get source --download-only -q libjpeg-turbo
-  dpkg-source -x --skip-patches libjpeg-turbo_*.dsc >/dev/null 2>&1 || dpkg-source -x libjpeg-turbo_*.dsc
-fi
-src=$(ls -d "$deps"/libjpeg-turbo-*/ | head -n 1)
+}
 
-cmake -S "$src" -B "$deps/build-jpeg" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_INSTALL_PREFIX="$prefix" -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DREQUIRE_SIMD=ON \
-  -DCMAKE_POLICY_DEFAULT_CMP0091=NEW >"$deps/jpeg-configure.log"
-cmake --build "$deps/build-jpeg" >"$deps/jpeg-build.log"
-cmake --install "$deps/build-jpeg" >/dev/null
+# Unpacks source package PKG into $deps/PKG-<version>/ once, Debian's patches applied. Versions after PKG are
+# tried in turn when the newest cannot be fetched (a mirror without the security pool).
+fetch_source() {
+  local pkg=$1; shift
+  ls -d "$deps/$pkg"-*/ >/dev/null 2>&1 && return 0
+  enable_sources
+  local v
+  for v in "$pkg" "$@"; do
+    apt-get source --download-only -q "$v" && break
+  done
+  # The one whose files all came (a failed fetch may leave a .dsc behind), the newest first.
+  local dsc
+  for dsc in $(ls -r "$deps/$pkg"_*.dsc); do
+    dpkg-source -x "$dsc" >/dev/null 2>&1 && return 0
+  done
+  return 1
+}
+
+if ! jpeg_done; then
+  if ! ls -d libjpeg-turbo-*/ >/dev/null 2>&1; then
+    enable_sources
+    apt-get source --download-only -q libjpeg-turbo
+    dpkg-source -x --skip-patches libjpeg-turbo_*.dsc >/dev/null 2>&1 || dpkg-source -x libjpeg-turbo_*.dsc
+  fi
+  src=$(ls -d "$deps"/libjpeg-turbo-*/ | head -n 1)
+  cmake -S "$src" -B "$deps/build-jpeg" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DREQUIRE_SIMD=ON \
+    -DCMAKE_POLICY_DEFAULT_CMP0091=NEW >"$deps/jpeg-configure.log"
+  cmake --build "$deps/build-jpeg" >"$deps/jpeg-build.log"
+  cmake --install "$deps/build-jpeg" >/dev/null
+fi
+
+cc=i686-w64-mingw32-gcc
+ar=i686-w64-mingw32-ar
+# zlib and libspng are a handful of C files each: compiled directly, which sidesteps their build systems'
+# shared-library defaults on mingw.
+if ! zlib_done; then
+  fetch_source zlib zlib=1:1.2.13.dfsg-1
+  src=$(ls -d "$deps"/zlib-*/ | head -n 1)
+  rm -rf "$deps/build-zlib" && mkdir -p "$deps/build-zlib"
+  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees \
+           uncompr zutil; do
+    $cc -O2 -c "$src/$f.c" -o "$deps/build-zlib/$f.o"
+  done
+  cp "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
+  rm -f "$prefix/lib/libz.a" && $ar rcs "$prefix/lib/libz.a" "$deps"/build-zlib/*.o
+fi
+
+if ! spng_done; then
+  fetch_source libspng
+  src=$(ls -d "$deps"/libspng-*/ | head -n 1)
+  mkdir -p "$deps/build-spng"
+  $cc -O2 -std=c99 -DSPNG_STATIC -DSPNG_DISABLE_OPT=1 -I"$prefix/include" -c "$src/spng/spng.c" -o "$deps/build-spng/spng.o"
+  cp "$src/spng/spng.h" "$prefix/include/"
+  rm -f "$prefix/lib/libspng.a" && $ar rcs "$prefix/lib/libspng.a" "$deps/build-spng/spng.o"
+fi
+
+if ! webp_done; then
+  fetch_source libwebp
+  src=$(ls -d "$deps"/libwebp-*/ | head -n 1)
+  cmake -S "$src" -B "$deps/build-webp" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DWEBP_USE_THREAD=OFF \
+    -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF \
+    -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_LIBWEBPMUX=OFF \
+    -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF >"$deps/webp-configure.log"
+  cmake --build "$deps/build-webp" >"$deps/webp-build.log"
+  cmake --install "$deps/build-webp" >/dev/null
+fi

@@ -56,11 +56,9 @@ POLICY = {
                                                   "equal entries: the first listed wins (icon-1.png shows it)"),
     "ico/mozilla-reftest/ico-mixed/mixed-bmp-png.ico": ("ico/mozilla-reftest/ico-mixed/mixed-bmp-png48.png",
                                                         "visible", "largest entry that fits the box: 48 x 48"),
-    "ico/pillow/pillow.ico": ("entry:1", "visible", "the 256 x 256 entry is PNG: the 48 x 48 bitmap is shown"),
     "ico/pillow/python.ico": ("entry:2", "visible", "largest entry that fits the box: 48 x 48 (third)"),
 }
 # Files with a reference that we deliberately do not draw the same way: no pixel comparison.
-# (PNG-only icons are left out as well: PNG entries are not decoded.)
 SKIP = {
     "bmp/bmpsuite/q/pal1huffmsb.bmp": "OS/2 Huffman 1D: Unsupported",
     "bmp/bmpsuite/q/rgb24png.bmp": "embedded PNG: Unsupported",
@@ -74,18 +72,6 @@ SKIP = {
     "ico/pillow/decompression_bomb.ico": "its bitmap claims 65535 x 32767 and lacks the bytes: shown partly",
 }
 RAW_DIR = os.path.join(os.path.dirname(OUT), "bmp-ico-raw")
-
-
-def png_only(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    count = int.from_bytes(data[4:6], "little")
-    for i in range(count):
-        e = 6 + 16 * i
-        off = int.from_bytes(data[e + 12:e + 16], "little")
-        if data[off:off + 4] != b"\x89PNG":
-            return False
-    return True
 
 
 def bmpsuite_refs(corpus):
@@ -155,7 +141,7 @@ def main():
                 if not name.lower().endswith((".bmp", ".ico", ".cur")):
                     continue
                 rel = os.path.relpath(os.path.join(dirpath, name), corpus)
-                if rel in SKIP or (top != "bmp" and png_only(os.path.join(corpus, rel))):
+                if rel in SKIP:
                     continue
                 ref = suite.get(rel) if rel.startswith("bmp/bmpsuite/") else find_reference(corpus, rel)
                 mode, note = "visible", ""

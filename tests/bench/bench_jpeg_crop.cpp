@@ -1,9 +1,12 @@
 // Benchmark: showing a 6000 x 4000 baseline JPEG in the photo box (DecodeJpeg: crop to the shown
-// columns, read the shown rows, stop) against a full decode of the same file with the same library.
+// columns, read the shown rows, stop) against a full decode of the same file with the same library;
+// the same photo with EXIF orientation 6 in the box (its bottom-left stored corner is decoded); a
+// 6000 x 4000 PNG in the box against its full decode; and the photo window opening on the JPEG (decoded at
+// the DCT scale that covers a 1000 x 700 window, then scaled to fit) against the full decode.
 // Prints the median time of each and the peak working set of each, measured in a child process of
 // its own so that one does not hide the other.
-//   bench_jpeg_crop [runs]               the whole benchmark (default 11 runs each)
-//   bench_jpeg_crop --child box|full F   one decode of file F, then the process's peak working set
+//   bench_jpeg_crop [runs]                 the whole benchmark (default 11 runs each)
+//   bench_jpeg_crop --child MODE F         one decode of file F, then the process's peak working set
 #include <windows.h>
 #include <psapi.h>
 
@@ -18,7 +21,9 @@
 #include <jpeglib.h>
 
 #include "picture/Picture.h"
+#include "picture/Scale.h"
 #include "tests/bench/BenchClock.h"
+#include "tests/unit/picture/PngTestUtil.h"
 
 namespace {
 
@@ -43,7 +48,7 @@ void SyntheticRow(int y, std::vector<unsigned char>& row) {
   }
 }
 
-Bytes MakeJpeg() {
+Bytes MakeJpeg(int orientation = 1) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -58,6 +63,12 @@ Bytes MakeJpeg() {
   jpeg_set_defaults(&c);  // baseline, 4:2:0, Huffman tables of the standard
   jpeg_set_quality(&c, 85, TRUE);
   jpeg_start_compress(&c, TRUE);
+  if (orientation != 1) {
+    // "Exif\0\0", a big-endian TIFF header and IFD0 of one entry: Orientation, SHORT, 1, the value.
+    const unsigned char exif[] = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3,
+                                  0, 0, 0, 1, 0, static_cast<unsigned char>(orientation), 0, 0, 0, 0, 0, 0};
+    jpeg_write_marker(&c, JPEG_APP0 + 1, exif, sizeof exif);
+  }
   std::vector<unsigned char> row(static_cast<size_t>(kWidth) * 3);
   while (c.next_scanline < c.image_height) {
     SyntheticRow(static_cast<int>(c.next_scanline), row);
@@ -92,24 +103,71 @@ size_t FullDecode(const Bytes& file) {
   return image.size();
 }
 
+// Every row skipped (jpeg_skip_scanlines): the Huffman decoding alone, which no decode of the stored rows
+// at the bottom of a baseline file without restart markers, nor of the whole picture at any scale, avoids.
+void EntropyOnly(const Bytes& file) {
+  jpeg_decompress_struct d;
+  jpeg_error_mgr err;
+  d.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
+  jpeg_read_header(&d, TRUE);
+  jpeg_start_decompress(&d);
+  jpeg_skip_scanlines(&d, d.output_height - 1);
+  jpeg_destroy_decompress(&d);
+}
+
+// The same picture as an 8-bit RGB PNG (zlib level 1).
+Bytes MakePng() {
+  png_test::Png p;
+  p.width = kWidth;
+  p.height = kHeight;
+  p.colourType = 2;
+  p.level = 1;
+  std::vector<unsigned char> row(static_cast<size_t>(kWidth) * 3);
+  p.scanlines.reserve((row.size() + 1) * kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    SyntheticRow(y, row);
+    p.scanlines.push_back(0);
+    p.scanlines.insert(p.scanlines.end(), row.begin(), row.end());
+  }
+  return p.Build();
+}
+
 size_t BoxDecode(const Bytes& file) {
   picture::Image im;
-  if (picture::DecodeJpeg(file.data(), file.size(), picture::Limits{}, im) != picture::Error::Ok) {
-    std::fprintf(stderr, "DecodeJpeg failed\n");
+  if (picture::DecodePicture(file.data(), file.size(), picture::Limits{}, im) != picture::Error::Ok ||
+      im.shownWidth != 352 || im.shownHeight != 400) {
+    std::fprintf(stderr, "the box decode failed\n");
     std::exit(1);
   }
   return im.pixels.size();
 }
 
-template <typename F>
-double MedianMs(int runs, F&& f) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const double start = bench::NowMs();
-    f();
-    times.push_back(bench::NowMs() - start);
+// What a viewer of the whole picture decodes: every row of every form.
+size_t WholeDecode(const Bytes& file) {
+  picture::Image im;
+  if (picture::DecodeWholePicture(file.data(), file.size(), kWidth, kHeight, im) != picture::Error::Ok) {
+    std::fprintf(stderr, "the whole decode failed\n");
+    std::exit(1);
   }
-  return bench::Median(times);
+  return im.pixels.size();
+}
+
+// The photo window opening on a 1000 x 700 client area: the decode at the covering DCT scale, then the
+// picture fitted (area-averaged) as the first paint draws it.
+constexpr int kWindowWidth = 1000, kWindowHeight = 700;
+size_t WindowOpen(const Bytes& file) {
+  picture::Image im;
+  if (picture::DecodeWholePicture(file.data(), file.size(), kWindowWidth, kWindowHeight, im) != picture::Error::Ok) {
+    std::fprintf(stderr, "the window decode failed\n");
+    std::exit(1);
+  }
+  const double k = std::min(static_cast<double>(kWindowWidth) / im.width, static_cast<double>(kWindowHeight) / im.height);
+  const int w = static_cast<int>(im.width * k + 0.5), h = static_cast<int>(im.height * k + 0.5);
+  std::vector<picture::Pixel> shown;
+  picture::ScaleRegion(im.pixels.data(), im.shownWidth, im.shownHeight, w, h, 0, 0, w, h, shown);
+  return shown.size();
 }
 
 size_t PeakWorkingSet() {
@@ -134,7 +192,11 @@ int Child(const char* mode, const char* path) {
   Bytes file;
   if (!ReadWhole(path, file)) return 2;
   const size_t before = PeakWorkingSet();
-  const size_t pixels = std::strcmp(mode, "full") == 0 ? FullDecode(file) : BoxDecode(file);
+  const std::string m = mode;
+  const size_t pixels = m == "full"                        ? FullDecode(file)
+                        : m == "png-full"                  ? WholeDecode(file)
+                        : m == "window"                    ? WindowOpen(file)
+                                                           : BoxDecode(file);
   const size_t after = PeakWorkingSet();
   std::printf("%s %zu %zu %zu\n", mode, before, after, pixels);
   return 0;
@@ -184,32 +246,76 @@ int main(int argc, char** argv) {
 
   const double made = bench::NowMs();
   const Bytes file = MakeJpeg();
+  const Bytes turned = MakeJpeg(6);
   std::printf("picture: %d x %d baseline 4:2:0, quality 85, %zu bytes (made in %.0f ms)\n", kWidth, kHeight,
               file.size(), bench::NowMs() - made);
+  const double madePng = bench::NowMs();
+  const Bytes png = MakePng();
+  std::printf("the same as PNG: 8-bit RGB, zlib level 1, %zu bytes (made in %.0f ms)\n", png.size(),
+              bench::NowMs() - madePng);
 
-  const double box = MedianMs(runs, [&] { BoxDecode(file); });
-  const double full = MedianMs(runs, [&] { FullDecode(file); });
-  std::printf("box (352 x 400 corner): median %.2f ms of %d runs\n", box, runs);
-  std::printf("full decode:            median %.2f ms of %d runs\n", full, runs);
-  std::printf("ratio full / box:       %.1f\n", full / box);
+  // Side by side in one run, interleaved, so that the machine's noise falls on every figure alike.
+  std::vector<double> t[7];
+  for (int i = 0; i < runs; ++i) {
+    double s = bench::NowMs();
+    BoxDecode(file);
+    t[0].push_back(bench::NowMs() - s);
+    s = bench::NowMs();
+    BoxDecode(turned);
+    t[1].push_back(bench::NowMs() - s);
+    s = bench::NowMs();
+    FullDecode(file);
+    t[2].push_back(bench::NowMs() - s);
+    s = bench::NowMs();
+    WindowOpen(file);
+    t[3].push_back(bench::NowMs() - s);
+    s = bench::NowMs();
+    BoxDecode(png);
+    t[4].push_back(bench::NowMs() - s);
+    s = bench::NowMs();
+    WholeDecode(png);
+    t[5].push_back(bench::NowMs() - s);
+    s = bench::NowMs();
+    EntropyOnly(file);
+    t[6].push_back(bench::NowMs() - s);
+  }
+  const double box = bench::Median(t[0]), box6 = bench::Median(t[1]), full = bench::Median(t[2]),
+               window = bench::Median(t[3]), pngBox = bench::Median(t[4]), pngFull = bench::Median(t[5]);
+  std::printf("medians of %d runs:\n", runs);
+  std::printf("JPEG box (352 x 400 corner), orientation 1: %8.2f ms\n", box);
+  std::printf("JPEG box, orientation 6:                    %8.2f ms   ratio 6 / 1:        %.2f\n", box6, box6 / box);
+  std::printf("JPEG full decode:                           %8.2f ms   ratio full / box:   %.1f\n", full, full / box);
+  std::printf("photo window opening (%d x %d):           %8.2f ms   ratio full / window: %.1f\n", kWindowWidth,
+              kWindowHeight, window, full / window);
+  std::printf("JPEG Huffman decoding alone (the floor):    %8.2f ms   ratio full / floor: %.1f\n",
+              bench::Median(t[6]), full / bench::Median(t[6]));
+  std::printf("PNG box:                                    %8.2f ms\n", pngBox);
+  std::printf("PNG full decode:                            %8.2f ms   ratio full / box:   %.1f\n", pngFull,
+              pngFull / pngBox);
 
-  char dir[MAX_PATH], path[MAX_PATH];
-  GetTempPathA(MAX_PATH, dir);
-  GetTempFileNameA(dir, "ysl", 0, path);
-  FILE* f = std::fopen(path, "wb");
-  const bool written = f && std::fwrite(file.data(), 1, file.size(), f) == file.size();
-  if (f) std::fclose(f);
   int status = 0;
-  for (const char* mode : {"box", "full"}) {
+  const struct {
+    const char* mode;
+    const Bytes* bytes;
+  } children[] = {{"box", &file}, {"box6", &turned}, {"full", &file}, {"window", &file}, {"png-box", &png},
+                  {"png-full", &png}};
+  char dir[MAX_PATH];
+  GetTempPathA(MAX_PATH, dir);
+  for (const auto& c : children) {
+    char path[MAX_PATH];
+    GetTempFileNameA(dir, "ysl", 0, path);
+    FILE* f = std::fopen(path, "wb");
+    const bool written = f && std::fwrite(c.bytes->data(), 1, c.bytes->size(), f) == c.bytes->size();
+    if (f) std::fclose(f);
     size_t before = 0, after = 0;
-    if (written && MeasureInChild(mode, path, before, after)) {
-      std::printf("peak working set, %-4s: %.1f MB (%.1f MB with the file loaded, so %.1f MB for the decode)\n", mode,
-                  after / 1048576.0, before / 1048576.0, (after - before) / 1048576.0);
+    if (written && MeasureInChild(c.mode, path, before, after)) {
+      std::printf("peak working set, %-8s: %7.1f MB (%.1f MB with the file loaded, so %.1f MB for the decode)\n",
+                  c.mode, after / 1048576.0, before / 1048576.0, (after - before) / 1048576.0);
     } else {
-      std::printf("peak working set, %s: not measured\n", mode);
+      std::printf("peak working set, %s: not measured\n", c.mode);
       status = 1;
     }
+    DeleteFileA(path);
   }
-  DeleteFileA(path);
   return status;
 }

@@ -596,4 +596,15 @@ bool XClick(int x, int y) {
   return RunUnix("Z:\\usr\\bin\\xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
 }
 
+bool XDrag(int x, int y, int dx, int dy) {
+  return RunUnix("Z:\\usr\\bin\\xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                 " mousedown 1 mousemove " + std::to_string(x + dx / 2) + " " + std::to_string(y + dy / 2) +
+                 " mousemove " + std::to_string(x + dx) + " " + std::to_string(y + dy) + " mouseup 1");
+}
+
+bool XDoubleClick(int x, int y) {
+  return RunUnix("Z:\\usr\\bin\\xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                 " click --repeat 2 --delay 60 1");
+}
+
 }  // namespace e2e

@@ -77,8 +77,8 @@ const std::map<std::string, Error>& ExpectedResults() {
       // Icons and cursors.
       {"ico/image-rs/bad/Bad_smile-incorrect-image-length.ico", Error::Ok},  // the entry's byte count is not trusted
       {"ico/image-rs/regression/crash-981fee302fe0fc543ee48292cc3d6ace7e97e633.ico", Error::BadHeader},
-      {"ico/image-rs/regression/oom-0d0085eb7f66ea55d9119206235cd29e089b9140.ico", Error::Unsupported},
-      {"ico/image-rs/regression/oom-ff076e7064c13ec1f8e2c5bbbfb7a77a08db2361.ico", Error::Unsupported},
+      {"ico/image-rs/regression/oom-0d0085eb7f66ea55d9119206235cd29e089b9140.ico", Error::TooLarge},
+      {"ico/image-rs/regression/oom-ff076e7064c13ec1f8e2c5bbbfb7a77a08db2361.ico", Error::TooLarge},
       {"ico/mozilla-reftest/ico-bmp-corrupted/invalid-bpp.ico", Error::BadHeader},
       {"ico/mozilla-reftest/ico-bmp-corrupted/invalid-compression-RLE4.ico", Error::BadHeader},
       {"ico/mozilla-reftest/ico-bmp-corrupted/invalid-compression-RLE8.ico", Error::BadHeader},
@@ -89,21 +89,6 @@ const std::map<std::string, Error>& ExpectedResults() {
       {"cur/negative-tga-magic-collision/tga__common__200x32_rgb_bl_raw.tga", Error::BadHeader},
       {"cur/negative-tga-magic-collision/tga__common__200x32_rgba_bl_raw.tga", Error::BadHeader},
       {"cur/negative-tga-magic-collision/tga__common__200x32_rgba_tl_raw.tga", Error::BadHeader},
-      // PNG-only icons.
-      {"ico/iconized-extra/png/2png.ico", Error::Unsupported},
-      {"ico/image-rs/images/lenient-bpp.ico", Error::Unsupported},
-      {"ico/image-rs/images/png-32bpp-alpha.ico", Error::Unsupported},
-      {"ico/image-rs/images/png_l8.ico", Error::Unsupported},
-      {"ico/image-rs/images/png_rgb8.ico", Error::Unsupported},
-      {"ico/mozilla-reftest/ico-png/ico-size-1x1-png.ico", Error::Unsupported},
-      {"ico/mozilla-reftest/ico-png/ico-size-2x2-png.ico", Error::Unsupported},
-      {"ico/mozilla-reftest/ico-png/ico-size-3x3-png.ico", Error::Unsupported},
-      {"ico/mozilla-reftest/ico-png/ico-size-4x4-png.ico", Error::Unsupported},
-      {"ico/mozilla-reftest/ico-png/ico-size-5x5-png.ico", Error::Unsupported},
-      {"ico/mozilla-reftest/ico-png/ico-size-6x6-png.ico", Error::Unsupported},
-      {"ico/mozilla-reftest/ico-png/ico-size-7x7-png.ico", Error::Unsupported},
-      {"ico/mozilla-reftest/ico-png/ico-size-256x256-png.ico", Error::Unsupported},
-      {"ico/pillow/hopper_draw.ico", Error::Unsupported},
   };
   return m;
 }

@@ -9,6 +9,7 @@
 
 #include "GifPcxJpegTestUtil.h"
 #include "tests/unit/picture/ErrorNames.h"
+#include "tests/unit/picture/RefTable.h"
 
 namespace {
 
@@ -18,41 +19,9 @@ using picture::Error;
 using picture::Image;
 using picture::Limits;
 
-struct RefRow {
-  std::string file;
-  int width = 0, height = 0;
-  std::string value;  // hex FNV-1a-64, or policy:<reason>
-  std::string source;
-};
-
-std::vector<RefRow> ReadRefs(const std::string& kind) {
-  Bytes text;
-  std::vector<RefRow> rows;
-  if (!ReadFile(DataDir() + "/" + kind + "-refs.tsv", text)) return rows;
-  std::istringstream in(std::string(text.begin(), text.end()));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    RefRow r;
-    std::string w, h;
-    std::getline(fields, r.file, '\t');
-    std::getline(fields, w, '\t');
-    std::getline(fields, h, '\t');
-    std::getline(fields, r.value, '\t');
-    std::getline(fields, r.source, '\t');
-    r.width = std::atoi(w.c_str());
-    r.height = std::atoi(h.c_str());
-    rows.push_back(r);
-  }
-  return rows;
-}
-
-std::string Hex(uint64_t v) {
-  char buf[17];
-  std::snprintf(buf, sizeof buf, "%016" PRIx64, v);
-  return buf;
-}
+using picture_test::Hex;
+using picture_test::ReadRefs;
+using picture_test::RefRow;
 
 class CorpusGifPcxJpeg : public testing::TestWithParam<const char*> {};
 

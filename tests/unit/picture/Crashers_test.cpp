@@ -37,9 +37,9 @@ const Crasher kCrashers[] = {
     // image-rs fuzzer finds.
     {"crash-981fee302fe0fc543ee48292cc3d6ace7e97e633.ico", picture::DecodeIco, Error::BadHeader, 0, 0, Shown::Nothing,
      0, true},
-    {"oom-0d0085eb7f66ea55d9119206235cd29e089b9140.ico", picture::DecodeIco, Error::Unsupported, 0, 0, Shown::Nothing,
+    {"oom-0d0085eb7f66ea55d9119206235cd29e089b9140.ico", picture::DecodeIco, Error::TooLarge, 0, 0, Shown::Nothing,
      0, true},
-    {"oom-ff076e7064c13ec1f8e2c5bbbfb7a77a08db2361.ico", picture::DecodeIco, Error::Unsupported, 0, 0, Shown::Nothing,
+    {"oom-ff076e7064c13ec1f8e2c5bbbfb7a77a08db2361.ico", picture::DecodeIco, Error::TooLarge, 0, 0, Shown::Nothing,
      0, true},
     // Damaged entropy data before the first row: the size is known, nothing is shown.
     {"oss-fuzz-36829.jpeg", picture::DecodeJpeg, Error::Corrupt, 3, 62728, Shown::Nothing, 0, true},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BmpIcoTestUtil.h"
+#include "PngTestUtil.h"
 #include "picture/Picture.h"
 
 namespace {
@@ -27,7 +28,7 @@ struct Entry {
 };
 struct ChoiceCase {
   const char* name;
-  std::vector<Entry> entries;  // bpp 0: a PNG entry; 7: an entry whose header is broken; 9: header only, last
+  std::vector<Entry> entries;  // bpp 0: a PNG entry (RGBA, 32 bits); 7: an entry whose header is broken; 9: header only, last
   int width, height;
   Pixel shown;
 };
@@ -41,7 +42,9 @@ TEST(Ico, ShowsTheEntryThatBestFillsTheBox) {
       {"one that fits beats a larger one", {{353, 10, 1, 0xFF0000}, {10, 10, 1, 0x00FF00}}, 10, 10, kGreen},
       {"none fits: the smallest larger", {{400, 400, 1, 0xFF0000}, {360, 300, 1, 0x00FF00}, {500, 500, 1, 0x0000FF}},
        360, 300, kGreen},
-      {"PNG entries are passed over", {{256, 256, 0, 0}, {16, 16, 24, 0xFF0000}}, 16, 16, kRed},
+      {"a PNG entry counts like the others", {{16, 16, 24, 0xFF0000}, {256, 256, 0, 0x00FF00}}, 256, 256, kGreen},
+      {"a PNG entry too large for the box loses", {{400, 400, 0, 0x00FF00}, {16, 16, 24, 0xFF0000}}, 16, 16, kRed},
+      {"same size: the PNG's 32 bits beat 24", {{32, 32, 24, 0xFF0000}, {32, 32, 0, 0x0000FF}}, 32, 32, kBlue},
       {"broken entries are passed over", {{64, 64, 7, 0x00FF00}, {16, 16, 24, 0xFF0000}}, 16, 16, kRed},
       {"entries without pixels are passed over", {{16, 16, 24, 0xFF0000}, {64, 64, 9, 0x00FF00}}, 16, 16, kRed},
   };
@@ -50,7 +53,7 @@ TEST(Ico, ShowsTheEntryThatBestFillsTheBox) {
     std::vector<Bytes> entries;
     for (const Entry& e : c.entries) {
       if (e.bpp == 0) {
-        entries.push_back(kPngEntry);
+        entries.push_back(png_test::SolidPng(e.w, e.h, e.rgb));
       } else if (e.bpp == 7) {
         Bytes b = SolidIconEntry(e.w, e.h, e.rgb, 8);
         b[14] = 7;
@@ -73,9 +76,9 @@ TEST(Ico, ShowsTheEntryThatBestFillsTheBox) {
   }
 }
 
-TEST(Ico, OnlyPngEntriesIsUnsupported) {
+TEST(Ico, ABrokenPngEntryShowsNothing) {
   Image img;
-  EXPECT_EQ(Decode(MakeIco({kPngEntry, kPngEntry}), img), Error::Unsupported);
+  EXPECT_EQ(Decode(MakeIco({kPngEntry}), img), Error::BadHeader);  // a signature and no whole IHDR
   EXPECT_FALSE(img.HasPixels());
 }
 

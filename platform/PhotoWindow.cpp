@@ -1,0 +1,295 @@
+// The photo window: a custom-painted, resizable window of its own. The picture is fitted to the client
+// area with its sides in proportion and never enlarged beyond its natural size, unless zoomed (wheel, + and
+// -); a zoomed picture is dragged with the mouse; Esc closes the window.
+// JPEG is decoded at the smallest DCT scale that covers the shown size (again, larger, when zoomed in);
+// every other form is decoded once, whole. Shrinking averages areas, so a photo of text stays legible.
+// The state hangs off the window's extra bytes, not GWLP_USERDATA: the main loop reads that of every
+// top-level window as a loaded window's state.
+#include "platform/PhotoWindow.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "picture/Picture.h"
+#include "picture/Scale.h"
+#include "platform/Text.h"
+
+namespace platform {
+namespace {
+
+constexpr double kZoomStep = 1.25;
+constexpr double kMaxZoom = 16.0;  // times the natural size
+
+struct PhotoState {
+  Bytes bytes;
+  int naturalWidth = 0, naturalHeight = 0;  // upright
+  picture::Image image;                     // the decoded picture, composited onto the background
+  bool scalable = false;                    // JPEG: decoded again, larger, when a zoom needs more pixels
+  COLORREF back = 0;
+  double zoom = 0;                          // 0: fitted to the window; else the scale of the natural size
+  int offsetX = 0, offsetY = 0;             // the view's top-left corner within the shown picture
+  bool dragging = false;
+  POINT dragFrom{};
+  int dragOffsetX = 0, dragOffsetY = 0;
+};
+
+PhotoState* StateOf(HWND hwnd) { return reinterpret_cast<PhotoState*>(GetWindowLongPtrW(hwnd, 0)); }
+
+// The state a window being created takes over in WM_NCCREATE; what is left here was never taken.
+PhotoState* pendingState = nullptr;
+
+void Composite(picture::Image& image, COLORREF back) {
+  const unsigned br = GetRValue(back), bg = GetGValue(back), bb = GetBValue(back);
+  for (picture::Pixel& p : image.pixels) {
+    const unsigned a = p.a;
+    p = picture::Pixel{static_cast<uint8_t>((p.r * a + br * (255 - a) + 127) / 255),
+                       static_cast<uint8_t>((p.g * a + bg * (255 - a) + 127) / 255),
+                       static_cast<uint8_t>((p.b * a + bb * (255 - a) + 127) / 255), 255};
+  }
+}
+
+// Decodes for a shown size of fitWidth x fitHeight. False when the bytes give no pixels.
+bool Decode(PhotoState& s, int fitWidth, int fitHeight) {
+  picture::Image image;
+  try {
+    picture::DecodeWholePicture(s.bytes.data(), s.bytes.size(), fitWidth, fitHeight, image);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!image.HasPixels()) return false;
+  Composite(image, s.back);
+  s.naturalWidth = image.width;
+  s.naturalHeight = image.height;
+  s.image = std::move(image);
+  return true;
+}
+
+SIZE ClientSize(HWND hwnd) {
+  RECT r{};
+  GetClientRect(hwnd, &r);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+double FitScale(const PhotoState& s, SIZE client) {
+  const double fx = static_cast<double>(client.cx) / s.naturalWidth, fy = static_cast<double>(client.cy) / s.naturalHeight;
+  return std::min({fx, fy, 1.0});
+}
+
+double Scale(const PhotoState& s, SIZE client) { return s.zoom > 0 ? s.zoom : FitScale(s, client); }
+
+SIZE ShownSize(const PhotoState& s, SIZE client) {
+  const double k = Scale(s, client);
+  return SIZE{std::max(1L, std::lround(s.naturalWidth * k)), std::max(1L, std::lround(s.naturalHeight * k))};
+}
+
+void ClampOffset(PhotoState& s, SIZE client) {
+  const SIZE shown = ShownSize(s, client);
+  s.offsetX = std::clamp(s.offsetX, 0, static_cast<int>(std::max(0L, shown.cx - client.cx)));
+  s.offsetY = std::clamp(s.offsetY, 0, static_cast<int>(std::max(0L, shown.cy - client.cy)));
+}
+
+// A JPEG decoded smaller than it is now shown, and than its natural size, is decoded again.
+void EnsurePixels(PhotoState& s, SIZE client) {
+  if (!s.scalable) return;
+  const SIZE shown = ShownSize(s, client);
+  const bool short_ = (s.image.shownWidth < shown.cx && s.image.shownWidth < s.naturalWidth) ||
+                      (s.image.shownHeight < shown.cy && s.image.shownHeight < s.naturalHeight);
+  if (short_) Decode(s, shown.cx, shown.cy);
+}
+
+void Paint(HWND hwnd) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  PhotoState* s = StateOf(hwnd);
+  const SIZE client = ClientSize(hwnd);
+  RECT all{0, 0, client.cx, client.cy};
+  if (!s || client.cx <= 0 || client.cy <= 0) {
+    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+    EndPaint(hwnd, &ps);
+    return;
+  }
+  const SIZE shown = ShownSize(*s, client);
+  const int width = static_cast<int>(std::min(shown.cx, client.cx)), height = static_cast<int>(std::min(shown.cy, client.cy));
+  const int x0 = shown.cx < client.cx ? static_cast<int>((client.cx - shown.cx) / 2) : 0;
+  const int y0 = shown.cy < client.cy ? static_cast<int>((client.cy - shown.cy) / 2) : 0;
+  std::vector<picture::Pixel> view;
+  try {
+    picture::ScaleRegion(s->image.pixels.data(), s->image.shownWidth, s->image.shownHeight, static_cast<int>(shown.cx),
+                         static_cast<int>(shown.cy), s->offsetX, s->offsetY, width, height, view);
+  } catch (const std::bad_alloc&) {
+    view.clear();
+  }
+  // Background around the picture only, so it never flickers.
+  HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
+  RECT bands[4] = {{0, 0, client.cx, y0}, {0, y0 + height, client.cx, client.cy}, {0, y0, x0, y0 + height},
+                   {x0 + width, y0, client.cx, y0 + height}};
+  for (const RECT& r : bands) FillRect(dc, &r, face);
+  if (view.size() == static_cast<size_t>(width) * height) {
+    std::vector<uint32_t> bgrx(view.size());
+    for (size_t i = 0; i < view.size(); ++i)
+      bgrx[i] = (uint32_t{view[i].r} << 16) | (uint32_t{view[i].g} << 8) | view[i].b;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(dc, x0, y0, width, height, 0, 0, 0, height, bgrx.data(), &info, DIB_RGB_COLORS);
+  } else {
+    RECT r{x0, y0, x0 + width, y0 + height};
+    FillRect(dc, &r, face);
+  }
+  EndPaint(hwnd, &ps);
+}
+
+// Zooms by `factor` about the view's centre; back to fitted when it would shrink below the fit.
+void Zoom(HWND hwnd, PhotoState& s, double factor) {
+  const SIZE client = ClientSize(hwnd);
+  const SIZE before = ShownSize(s, client);
+  const double fit = FitScale(s, client);
+  const double centreX = (s.offsetX + std::min(before.cx, client.cx) / 2.0) / before.cx;
+  const double centreY = (s.offsetY + std::min(before.cy, client.cy) / 2.0) / before.cy;
+  double zoom = std::min(Scale(s, client) * factor, kMaxZoom);
+  if (zoom <= fit * 1.0001) zoom = 0;
+  s.zoom = zoom;
+  const SIZE after = ShownSize(s, client);
+  s.offsetX = static_cast<int>(std::lround(centreX * after.cx - std::min(after.cx, client.cx) / 2.0));
+  s.offsetY = static_cast<int>(std::lround(centreY * after.cy - std::min(after.cy, client.cy) / 2.0));
+  ClampOffset(s, client);
+  EnsurePixels(s, client);
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+LRESULT CALLBACK PhotoProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  PhotoState* s = StateOf(hwnd);
+  switch (msg) {
+    case WM_NCCREATE:
+      SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(std::exchange(pendingState, nullptr)));
+      break;
+    case WM_NCDESTROY:
+      delete s;
+      SetWindowLongPtrW(hwnd, 0, 0);
+      break;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      Paint(hwnd);
+      return 0;
+    case WM_SIZE:
+      if (s) {
+        ClampOffset(*s, ClientSize(hwnd));
+        EnsurePixels(*s, ClientSize(hwnd));
+        InvalidateRect(hwnd, nullptr, FALSE);
+      }
+      return 0;
+    case WM_MOUSEWHEEL:
+      if (s) Zoom(hwnd, *s, GET_WHEEL_DELTA_WPARAM(wp) > 0 ? kZoomStep : 1 / kZoomStep);
+      return 0;
+    case WM_KEYDOWN:
+      if (wp == VK_ESCAPE) {
+        DestroyWindow(hwnd);
+        return 0;
+      }
+      if (s && (wp == VK_ADD || wp == VK_OEM_PLUS)) Zoom(hwnd, *s, kZoomStep);
+      if (s && (wp == VK_SUBTRACT || wp == VK_OEM_MINUS)) Zoom(hwnd, *s, 1 / kZoomStep);
+      return 0;
+    case WM_LBUTTONDOWN:
+      if (s) {
+        s->dragging = true;
+        s->dragFrom = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        s->dragOffsetX = s->offsetX;
+        s->dragOffsetY = s->offsetY;
+        SetCapture(hwnd);
+      }
+      return 0;
+    case WM_MOUSEMOVE:
+      if (s && s->dragging) {
+        s->offsetX = s->dragOffsetX - (GET_X_LPARAM(lp) - s->dragFrom.x);
+        s->offsetY = s->dragOffsetY - (GET_Y_LPARAM(lp) - s->dragFrom.y);
+        ClampOffset(*s, ClientSize(hwnd));
+        InvalidateRect(hwnd, nullptr, FALSE);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+      if (s && s->dragging) {
+        s->dragging = false;
+        if (msg == WM_LBUTTONUP) ReleaseCapture();
+      }
+      return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void RegisterOnce(HINSTANCE instance) {
+  static bool registered = false;
+  if (registered) return;
+  WNDCLASSEXW wc{sizeof(wc)};
+  wc.lpfnWndProc = PhotoProc;
+  wc.cbWndExtra = sizeof(PhotoState*);
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+  wc.lpszClassName = kPhotoWindowClass;
+  registered = RegisterClassExW(&wc) != 0;
+}
+
+}  // namespace
+
+HWND OpenPhotoWindow(HWND owner, const Bytes& bytes, const std::string& name) {
+  if (bytes.empty()) return nullptr;
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  RegisterOnce(instance);
+
+  // The natural size first (a header read), to size the window; then the pixels for that size.
+  picture::Image header;
+  picture::DecodePicture(bytes.data(), bytes.size(), picture::Limits{0, 0}, header);
+  if (header.width <= 0 || header.height <= 0) return nullptr;
+
+  MONITORINFO monitor{sizeof(monitor)};
+  GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT work = monitor.rcWork;
+  const DWORD style = WS_OVERLAPPEDWINDOW, ex = 0;
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, style, FALSE, ex);
+  const int frameW = frame.right - frame.left, frameH = frame.bottom - frame.top;
+  const int maxClientW = std::max(160, static_cast<int>((work.right - work.left) * 9 / 10) - frameW);
+  const int maxClientH = std::max(120, static_cast<int>((work.bottom - work.top) * 9 / 10) - frameH);
+  const double k = std::min({static_cast<double>(maxClientW) / header.width,
+                             static_cast<double>(maxClientH) / header.height, 1.0});
+  const int clientW = std::max(160, static_cast<int>(std::lround(header.width * k)));
+  const int clientH = std::max(120, static_cast<int>(std::lround(header.height * k)));
+
+  auto* state = new (std::nothrow) PhotoState;
+  if (!state) return nullptr;
+  state->bytes = bytes;
+  state->back = GetSysColor(COLOR_BTNFACE);
+  state->scalable = picture::SniffFormat(bytes.data(), bytes.size()) == picture::Format::Jpeg;
+  if (!Decode(*state, std::max(1L, std::lround(header.width * k)), std::max(1L, std::lround(header.height * k)))) {
+    delete state;
+    return nullptr;
+  }
+
+  std::wstring caption = GbkToWide(name);
+  if (!caption.empty()) caption += L" - ";
+  caption += std::to_wstring(state->naturalWidth) + L" \u00D7 " + std::to_wstring(state->naturalHeight);
+  const int outerW = clientW + frameW, outerH = clientH + frameH;
+  const int x = work.left + std::max(0, static_cast<int>((work.right - work.left - outerW) / 2));
+  const int y = work.top + std::max(0, static_cast<int>((work.bottom - work.top - outerH) / 2));
+  pendingState = state;
+  HWND hwnd = CreateWindowExW(ex, kPhotoWindowClass, caption.c_str(), style, x, y, outerW, outerH, owner, nullptr,
+                              instance, nullptr);
+  delete std::exchange(pendingState, nullptr);
+  if (!hwnd) return nullptr;
+  ShowWindow(hwnd, SW_SHOW);
+  UpdateWindow(hwnd);
+  return hwnd;
+}
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+// Fuzz target: the whole picture for the photo window (JPEG at a DCT scale, every other form whole),
+// for pictures small enough that a fuzz run's memory holds them.
+#include "FuzzPicture.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  picture::Image header;
+  picture::DecodePicture(data, size, picture::Limits{0, 0}, header);
+  if (static_cast<uint64_t>(header.width) * static_cast<uint64_t>(header.height) > (uint64_t{1} << 22)) return 0;
+  for (const int fit : {1, 40, 5000}) {
+    picture::Image im;
+    picture::DecodeWholePicture(data, size, fit, fit, im);
+    if (im.pixels.size() != static_cast<size_t>(im.shownWidth) * static_cast<size_t>(im.shownHeight)) __builtin_trap();
+    if (im.shownWidth > im.width || im.shownHeight > im.height) __builtin_trap();
+  }
+  return 0;
+}
