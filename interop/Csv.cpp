@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "interop/Ascii.h"
 #include "interop/Charset.h"
 
 namespace interop {
@@ -55,16 +56,6 @@ const Header kHeaders[] = {
     {"Web Page", Role::Web, 0}, {"网页", Role::Web, 0},
     {"QQ", Role::Qq, 0},
 };
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
 
 std::string Trim(std::string_view s) {
   size_t b = 0, e = s.size();

@@ -1,6 +1,7 @@
 // The fields' own names, the labelled lines of 其他, and the value rules shared by the vCard and CSV readers.
 #include <cstdio>
 
+#include "interop/Ascii.h"
 #include "interop/Contact.h"
 
 namespace interop {
@@ -17,8 +18,6 @@ bool HasNonAscii(std::string_view s) {
   }
   return false;
 }
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string Trim(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -87,7 +86,7 @@ std::string AgeFromBirthday(std::string_view text, Date today) {
 std::string SexFromText(std::string_view text) {
   std::string t = Trim(text);
   std::string lower;
-  for (const char c : t) lower += Lower(c);
+  for (const char c : t) lower += AsciiLower(c);
   if (lower == "m" || lower == "male" || lower == "man") return "男";
   if (lower == "f" || lower == "female" || lower == "woman") return "女";
   return std::string(text);

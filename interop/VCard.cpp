@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "interop/Ascii.h"
 #include "interop/Charset.h"
 
 namespace interop {
@@ -16,14 +17,6 @@ std::string ToUpper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = Upper(c);
   return out;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
 }
 
 bool StartsWithNoCase(std::string_view s, std::string_view p) {
