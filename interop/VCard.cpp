@@ -3,9 +3,13 @@
 #include "interop/VCard.h"
 
 #include <cstdint>
+#include <new>
 
 #include "interop/Ascii.h"
 #include "interop/Charset.h"
+#include "picture/Limits.h"
+#include "picture/Picture.h"
+#include "picture/PngWrite.h"
 
 namespace interop {
 
@@ -567,6 +571,21 @@ void AppendProperty(std::string& out, std::string_view nameAndParams, std::strin
   AppendFolded(out, line);
 }
 
+// A photo in a form phones do not show (BMP, PCX, icons and cursors), decoded whole and written as PNG; WebP
+// too, which vCard 3.0 names no type for and which many phones' and address books' card import refuses.
+// Empty when the photo does not decode completely, or memory runs out on the way.
+platform::Bytes PngOfPhoto(const platform::Bytes& photo) {
+  try {
+    picture::Image image;
+    if (picture::DecodeWholePicture(photo.data(), photo.size(), picture::kMaxDibSide, picture::kMaxDibSide, image) !=
+        picture::Error::Ok)
+      return {};
+    return picture::EncodePng(image);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
 }  // namespace
 
 std::string WriteVCard(const Contact& c, bool* photoLeftOut) {
@@ -602,13 +621,18 @@ std::string WriteVCard(const Contact& c, bool* photoLeftOut) {
   if (!note.empty()) AppendProperty(out, "NOTE", EscapeText(note));
 
   const PhotoKind kind = PhotoKindOf(c.photo);
-  if (photoLeftOut) *photoLeftOut = kind == PhotoKind::Other;
   const char* type = kind == PhotoKind::Jpeg ? "JPEG" : kind == PhotoKind::Png ? "PNG" : kind == PhotoKind::Gif ? "GIF" : nullptr;
+  platform::Bytes converted;
+  if (kind == PhotoKind::Other) {
+    converted = PngOfPhoto(c.photo);
+    if (!converted.empty()) type = "PNG";
+  }
+  if (photoLeftOut) *photoLeftOut = kind == PhotoKind::Other && !type;
   if (type) {
     std::string line = "PHOTO;ENCODING=b;TYPE=";
     line += type;
     line += ':';
-    AppendBase64(line, c.photo);
+    AppendBase64(line, converted.empty() ? c.photo : converted);
     AppendFolded(out, line);
   }
   out += "END:VCARD\r\n";

@@ -48,8 +48,8 @@ struct VCardContacts {
 VCardContacts ReadVCardContacts(std::string_view file, Date today);
 
 // vCard 3.0: UTF-8 without BOM, CRLF, folded at 75 octets between characters, full escaping, N and FN,
-// ;CHARSET=UTF-8 on every non-ASCII property. A photo that is not JPEG, PNG or GIF is left out: *photoLeftOut
-// is then set.
+// ;CHARSET=UTF-8 on every non-ASCII property. JPEG, PNG and GIF photos go as they are stored; any other
+// form is converted to PNG, and a photo that does not decode is left out: *photoLeftOut is then set.
 std::string WriteVCard(const Contact& c, bool* photoLeftOut = nullptr);
 
 }  // namespace interop

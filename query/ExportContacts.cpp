@@ -31,7 +31,7 @@ const char kAllFileName[] = "联系人";
 const char kNothingToExport[] = "通讯录中还没有联系人，没有可导出的内容。";
 const char kNothingShown[] = "导出失败！\r\n现在没有显示任何联系人，\r\n请先查询要导出的联系人，谢谢！";
 const char kExported[] = "导出成功！\r\n已导出 %u 位联系人到文件：\r\n";
-const char kPhotosLeftOut[] = "\r\n其中 %u 位联系人的相片是 BMP、PCX 或图标格式，手机不能显示，没有导出。";
+const char kPhotosLeftOut[] = "\r\n其中 %u 位联系人的相片已损坏或无法识别，没有导出。";
 // A failed write: as the contact sheet reports it.
 const char kNotExported[] = "导出失败！\r\n无法写入文件：";
 

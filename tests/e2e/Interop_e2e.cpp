@@ -1,6 +1,7 @@
 // Contacts in and out: the three items of the query window's own menu, files dropped on the window, the
 // question on names stored already, refusals and the summary, the progress window and Cancel, exports read
-// back by parsers of their own (Python's csv module, vobject), and the round trip through a vCard file.
+// back by parsers of their own (Python's csv module, vobject), photos on export, and the round trip through a
+// vCard file.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlobj.h>
@@ -354,6 +355,34 @@ TEST(Interop, ExportOfThreeIsReadBackByParsersOfTheirOwn) {
     EXPECT_TRUE(RunShell("/usr/bin/python3 '" YSL_SOURCE_DIR "/tests/e2e/read_back.py' " + std::string(e.kind) + " '" +
                          UnixWorkFile(e.file) + "'"));
   }
+}
+
+TEST(Interop, VCardExportConvertsBitmapPhotosAndCountsThoseThatAreNoPicture) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  const std::string csv = WorkFile("three.csv");
+  ASSERT_TRUE(WriteFileText(csv, kThreeCsv));
+  ASSERT_EQ(ImportByMenu(s, csv).text, "导入完成！\r\n新增 3 位，替换 0 位，跳过 0 位，拒绝 0 位。");
+  const Bytes bmp = MakeBmp(5, 3, [](int x, int y) { return RGB(40 * x, 60 * y, 200); });
+  const Bytes junk = ToBytes("no picture at all");
+  ASSERT_TRUE(WriteFileBytes(s.install.PhotoPath("张三"), bmp));
+  ASSERT_TRUE(WriteFileBytes(s.install.PhotoPath("李四"), junk));
+
+  const std::string path = WorkFile("photos.vcf");
+  EXPECT_EQ(ExportAllByMenu(s, path, 0).text, "导出成功！\r\n已导出 3 位联系人到文件：\r\n" + path +
+                                                  "\r\n其中 1 位联系人的相片已损坏或无法识别，没有导出。");
+  const std::string card = ReadFileText(path);
+  // One photo, 张三's, as PNG: its base64 starts with the PNG signature's.
+  const size_t photo = card.find("PHOTO");
+  ASSERT_NE(photo, std::string::npos);
+  EXPECT_EQ(card.compare(photo, 37, "PHOTO;ENCODING=b;TYPE=PNG:iVBORw0KGgo"), 0);
+  EXPECT_EQ(card.find("PHOTO", photo + 1), std::string::npos);
+  const size_t zhang = card.find("\r\nFN;CHARSET=UTF-8:\xE5\xBC\xA0\xE4\xB8\x89\r\n");  // the card is UTF-8
+  ASSERT_NE(zhang, std::string::npos);
+  EXPECT_LT(zhang, photo);
+  EXPECT_GT(card.find("END:VCARD", zhang), photo);
+  EXPECT_TRUE(FileBytes(s.install.PhotoPath("张三")) == bmp);
+  EXPECT_TRUE(FileBytes(s.install.PhotoPath("李四")) == junk);
 }
 
 TEST(Interop, RoundTripThroughVCardGivesBackTheStoredBytes) {

@@ -2,10 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
+
+#include "picture/Picture.h"
+#include "tests/unit/picture/BmpIcoTestUtil.h"
 
 namespace interop {
 namespace {
+
+using bmpico_test::Bytes;
+using bmpico_test::Dib;
+using bmpico_test::MakeBmp;
+using bmpico_test::MakeIco;
+using bmpico_test::SolidIconEntry;
 
 const Date kToday{2026, 6, 15};
 
@@ -185,14 +196,114 @@ TEST(VCardWriter, RoundTripIsExact) {
   EXPECT_EQ(back.fields, c.fields);
 }
 
-TEST(VCardWriter, LeavesOutPhotosPhonesDoNotShow) {
-  Contact c;
-  c.fields[kName] = "A";
-  c.photo = {'B', 'M', 0, 0};
-  bool leftOut = false;
-  const std::string card = WriteVCard(c, &leftOut);
-  EXPECT_TRUE(leftOut);
-  EXPECT_EQ(card.find("PHOTO"), std::string::npos);
+// A 24-bit bitmap whose six pixels all differ, and one of 32 bits with an alpha mask.
+Bytes SixColourBmp(int bpp) {
+  Dib d;
+  d.width = 3;
+  d.height = 2;
+  d.bpp = bpp;
+  if (bpp == 24) {
+    d.pixels = {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0, 0, 0,
+                0x30, 0x20, 0x10, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0, 0, 0};
+  } else {
+    d.pixels = {0x00, 0x00, 0xFF, 0xFF, 0x00, 0xFF, 0x00, 0x40, 0xFF, 0x00, 0x00, 0xFF,
+                0x30, 0x20, 0x10, 0x80, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x01};
+    d.compression = 3;
+    d.headerSize = 56;
+    d.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+  }
+  return MakeBmp(d);
+}
+
+// A 4x2 icon entry, red, its right half transparent by the AND mask.
+Bytes HalfClearIconEntry() { return SolidIconEntry(4, 2, 0xFF0000, 24, {0x30, 0, 0, 0, 0x30, 0, 0, 0}); }
+
+picture::Image Decoded(const Bytes& b) {
+  picture::Image im;
+  EXPECT_EQ(picture::DecodePicture(b.data(), b.size(), picture::Limits{}, im), picture::Error::Ok);
+  return im;
+}
+
+std::string PhotoLine(const std::string& card) {
+  const size_t at = card.find("\r\nPHOTO");
+  return at == std::string::npos ? "" : card.substr(at + 2, card.find(':', at) - at - 2);
+}
+
+TEST(VCardWriter, PhotosPhonesDoNotShowGoAsPng) {
+  struct Case {
+    const char* name;
+    Bytes photo;
+    int colourType;  // of the PNG's header: 2 RGB, 6 RGBA
+  };
+  std::vector<Case> cases = {
+      {"BMP, 24 bits", SixColourBmp(24), 2},
+      {"BMP, 32 bits with alpha", SixColourBmp(32), 6},
+      {"icon", MakeIco({HalfClearIconEntry()}), 6},
+      {"cursor", MakeIco({HalfClearIconEntry()}, 2), 6},
+  };
+  Bytes pcx;
+  ASSERT_TRUE(bmpico_test::ReadFile(bmpico_test::DataDir() + "/../picbox/photo.pcx", pcx));
+  cases.push_back({"PCX", pcx, 2});
+  Bytes webp;  // lossy, opaque
+  if (bmpico_test::ReadFile(bmpico_test::CorpusDir() + "/webp/libwebp-test-data/small_31x13.webp", webp))
+    cases.push_back({"WebP", webp, 2});
+
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    Contact c;
+    c.fields[kName] = "A";
+    c.photo = t.photo;
+    const Bytes stored = c.photo;
+    bool leftOut = true;
+    const std::string card = WriteVCard(c, &leftOut);
+    EXPECT_FALSE(leftOut);
+    EXPECT_EQ(c.photo, stored);
+    EXPECT_EQ(PhotoLine(card), "PHOTO;ENCODING=b;TYPE=PNG");
+
+    const Bytes png = ReadOne(card).photo;
+    ASSERT_GT(png.size(), 25u);
+    EXPECT_EQ(picture::SniffFormat(png.data(), png.size()), picture::Format::Png);
+    EXPECT_EQ(png[24], 8) << "bit depth";
+    EXPECT_EQ(png[25], t.colourType);
+    const picture::Image want = Decoded(t.photo), got = Decoded(png);
+    ASSERT_TRUE(want.HasPixels());
+    EXPECT_EQ(got.width, want.width);
+    EXPECT_EQ(got.height, want.height);
+    EXPECT_EQ(got.pixels, want.pixels);
+  }
+}
+
+TEST(VCardWriter, PhotosThatDoNotDecodeAreLeftOut) {
+  Bytes cut = SixColourBmp(24);
+  cut.resize(cut.size() - 4);  // the top row incomplete: the picture box shows the rest, the card nothing
+  const struct {
+    const char* name;
+    Bytes photo;
+  } cases[] = {
+      {"no picture", {'h', 'e', 'l', 'l', 'o'}},
+      {"a BMP's signature only", {'B', 'M', 0, 0}},
+      {"BMP cut short", cut},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    Contact c;
+    c.fields[kName] = "A";
+    c.photo = t.photo;
+    bool leftOut = false;
+    const std::string card = WriteVCard(c, &leftOut);
+    EXPECT_TRUE(leftOut);
+    EXPECT_EQ(card.find("PHOTO"), std::string::npos);
+  }
+  for (const char* jpegPngGif : {"\xFF\xD8\xFF not decoded", "\x89PNG\r\n\x1A\n", "GIF89a"}) {
+    SCOPED_TRACE(jpegPngGif);
+    Contact c;
+    c.fields[kName] = "A";
+    c.photo.assign(jpegPngGif, jpegPngGif + std::strlen(jpegPngGif));
+    bool leftOut = true;
+    const std::string card = WriteVCard(c, &leftOut);
+    EXPECT_FALSE(leftOut) << "a form phones show goes as stored";
+    EXPECT_EQ(ReadOne(card).photo, c.photo);
+  }
 }
 
 }  // namespace
