@@ -108,8 +108,19 @@ void ExpectWholePictureFitted(HWND photo, int w, int h) {
   const int sw = static_cast<int>(std::lround(w * k)), sh = static_cast<int>(std::lround(h * k));
   const int x0 = (c.right - sw) / 2, y0 = (c.bottom - sh) / 2;
   SCOPED_TRACE("client " + std::to_string(c.right) + " x " + std::to_string(c.bottom));
-  PixelIn(photo, x0 + 3, y0 + 3, RGB(255, 0, 0), 16);
-  const Pixels p = CaptureClient(photo);
+  // Waits for the whole fit: after a resize the picture drawn for the old size may still be on screen, and
+  // one of its pixels can already look right.
+  const auto fitted = [&](const Pixels& p) {
+    return Near(At(p, x0 + 3, y0 + 3), RGB(255, 0, 0), 16) && Near(At(p, x0 + sw - 4, y0 + 3), RGB(0, 0, 255), 16) &&
+           Near(At(p, x0 + 3, y0 + sh - 4), RGB(255, 0, 0), 16) &&
+           Near(At(p, x0 + sw - 4, y0 + sh - 4), RGB(0, 0, 255), 16) &&
+           Near(At(p, c.right / 2, c.bottom / 2), RGB(0, 255, 0), 16);
+  };
+  Pixels p = CaptureClient(photo);
+  for (const DWORD start = GetTickCount(); !fitted(p) && GetTickCount() - start < 10000;) {
+    Sleep(100);
+    p = CaptureClient(photo);
+  }
   EXPECT_TRUE(Near(At(p, x0 + 3, y0 + 3), RGB(255, 0, 0), 16)) << "top-left corner";
   EXPECT_TRUE(Near(At(p, x0 + sw - 4, y0 + 3), RGB(0, 0, 255), 16)) << "top-right corner";
   EXPECT_TRUE(Near(At(p, x0 + 3, y0 + sh - 4), RGB(255, 0, 0), 16)) << "bottom-left corner";
