@@ -149,6 +149,11 @@ Install::Install(const std::string& folder) {
   RemoveTree(dir_);
   const std::wstring source = ToWide(UnixToWindows(YSL_INSTALL_DIR));
   if (!CopyTree(source, ToWide(dir_))) ADD_FAILURE() << "cannot copy the installation to " << dir_;
+  // As unpacked: without the skin library the program writes at its first start, even when someone once
+  // started the program in the build's own installation folder.
+  const std::wstring library = ToWide(dir_ + "\\SkinH_EL.dll");
+  SetFileAttributesW(library.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(library.c_str());
 }
 
 bool WriteFileBytes(const std::string& path, const Bytes& bytes) {
