@@ -14,6 +14,7 @@
 #include "query/ContactTransfer.h"
 #include "store/ContactStore.h"
 #include "tests/bench/BenchClock.h"
+#include "tests/bench/BenchStore.h"
 
 namespace {
 
@@ -63,15 +64,6 @@ bool MakeStore(const std::string& root) {
   return true;
 }
 
-void RemoveStore(const std::string& root) {
-  store::SetRootForTesting(root);
-  for (const std::string& name : store::ListContactNames()) store::DeleteContactRecord(name);
-  RemoveDirectoryA((root + "\\data\\联系人资料").c_str());
-  RemoveDirectoryA((root + "\\data\\联系人相片").c_str());
-  RemoveDirectoryA((root + "\\data").c_str());
-  RemoveDirectoryA(root.c_str());
-}
-
 struct Times {
   double read = 0, store = 0, exportVcf = 0, exportCsv = 0;
   bool ok = false;
@@ -107,7 +99,7 @@ Times Round(const std::string& root, const std::string& cards, int n) {
   t.ok = stored == n && static_cast<int>(names.size()) == n && v.written && c.written;
   DeleteFileA((root + "\\out.vcf").c_str());
   DeleteFileA((root + "\\out.csv").c_str());
-  RemoveStore(root);
+  bench::RemoveStore(root);
   return t;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/RunDirectory.h"
 #include "store/ContactStore.h"
 #include "tests/bench/BenchClock.h"
+#include "tests/bench/BenchStore.h"
 
 namespace {
 
@@ -52,23 +53,6 @@ bool MakeStore(Store& s, const std::string& root, int contacts) {
     if (!platform::WriteFileBytes(store::ContactPhotoPath(name), photo)) return false;
   }
   return true;
-}
-
-void RemoveStore(const Store& s) {
-  for (const char* folder : {"\\data\\联系人资料", "\\data\\联系人相片"}) {
-    const std::string dir = s.root + folder;
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((dir + "\\" + data.cFileName).c_str());
-      } while (FindNextFileA(find, &data));
-      FindClose(find);
-    }
-    RemoveDirectoryA(dir.c_str());
-  }
-  RemoveDirectoryA((s.root + "\\data").c_str());
-  RemoveDirectoryA(s.root.c_str());
 }
 
 // One round: create a new contact the way the add window does, then look it up the way the query window does.
@@ -131,8 +115,8 @@ int main() {
     std::printf("%-14s %10.3f %10.3f %10.2f\n", what, a, b, b / a);
   }
   store::SetRootForTesting("");
-  RemoveStore(small);
-  RemoveStore(large);
+  bench::RemoveStore(small.root);
+  bench::RemoveStore(large.root);
   if (!ok) std::printf("a contact did not read back as written\n");
   return ok ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include "query/ContactSuggestions.h"
 #include "store/ContactStore.h"
 #include "tests/bench/BenchClock.h"
+#include "tests/bench/BenchStore.h"
 
 namespace {
 
@@ -50,21 +51,6 @@ bool MakeStore(const std::string& root, int contacts) {
   return true;
 }
 
-void RemoveStore(const std::string& root) {
-  const std::string dir = root + "\\data\\联系人资料";
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((dir + "\\" + data.cFileName).c_str());
-    } while (FindNextFileA(find, &data));
-    FindClose(find);
-  }
-  RemoveDirectoryA(dir.c_str());
-  RemoveDirectoryA((root + "\\data").c_str());
-  RemoveDirectoryA(root.c_str());
-}
-
 double Time(const std::string& text, size_t* shown) {
   bool more = false;
   const double t0 = bench::NowMs();
@@ -87,7 +73,7 @@ int main() {
   Result results[3];
   for (int k = 0; k < 3; ++k) {
     const std::string root = base + "\\" + std::to_string(kSizes[k]);
-    RemoveStore(root);
+    bench::RemoveStore(root);
     if (!MakeStore(root, kSizes[k])) {
       std::printf("could not make the store of %d contacts\n", kSizes[k]);
       return 1;
@@ -121,7 +107,7 @@ int main() {
     r.initials = bench::Median(initials);
     r.digits = bench::Median(digits);
     query::ForgetContacts();
-    RemoveStore(root);
+    bench::RemoveStore(root);
   }
   RemoveDirectoryA(base.c_str());
 

@@ -72,7 +72,8 @@ bool RemoveTreeW(const std::wstring& dir) {
 
 struct FindArgs {
   DWORD pid;
-  const std::wstring* caption;  // nullptr: any dialog of class #32770
+  const std::wstring* caption;  // nullptr: any window of the class
+  const wchar_t* cls;
   HWND found;
 };
 
@@ -91,7 +92,7 @@ BOOL CALLBACK FindTopLevel(HWND hwnd, LPARAM lp) {
   } else {
     wchar_t cls[32] = {};
     GetClassNameW(hwnd, cls, 32);
-    if (std::wstring(cls) == L"#32770") {
+    if (std::wstring(cls) == a->cls) {
       a->found = hwnd;
       return FALSE;
     }
@@ -263,7 +264,7 @@ bool App::Running() const { return process_ && WaitForSingleObject(process_, 0) 
 
 HWND App::FindWindowByCaption(const std::string& caption) const {
   const std::wstring wanted = ToWide(caption);
-  FindArgs a{pid_, &wanted, nullptr};
+  FindArgs a{pid_, &wanted, nullptr, nullptr};
   EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&a));
   return a.found;
 }
@@ -282,11 +283,13 @@ HWND App::WaitWindow(const std::string& caption, int timeoutMs) const {
   return nullptr;
 }
 
-HWND App::FindDialog() const {
-  FindArgs a{pid_, nullptr, nullptr};
+HWND App::FindWindowOfClass(const wchar_t* cls) const {
+  FindArgs a{pid_, nullptr, cls, nullptr};
   EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&a));
   return a.found;
 }
+
+HWND App::FindDialog() const { return FindWindowOfClass(L"#32770"); }
 
 HWND App::WaitDialog(int timeoutMs) const {
   for (int t = 0; t <= timeoutMs; t += kPollMs) {

@@ -69,6 +69,8 @@ class App {
   HWND FindWindowByCaption(const std::string& caption) const;
   // A visible dialog of the program (#32770: a message box or a file dialog).
   HWND WaitDialog(int timeoutMs = 8000) const;
+  // A visible top-level window of this process with that window class.
+  HWND FindWindowOfClass(const wchar_t* cls) const;
   HWND FindDialog() const;
   // Waits until the program shows no dialog.
   bool WaitNoDialog(int timeoutMs = 8000) const;

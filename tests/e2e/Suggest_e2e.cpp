@@ -17,28 +17,8 @@ std::string Record(const std::string& name, const std::string& phone = "", const
          "\r\n[个人信息8]\r\n联系电话=" + phone + "\r\n";
 }
 
-struct ListSearch {
-  DWORD pid;
-  HWND found;
-};
-
-BOOL CALLBACK FindListOf(HWND h, LPARAM lp) {
-  auto* search = reinterpret_cast<ListSearch*>(lp);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(h, &pid);
-  if (pid == search->pid && IsWindowVisible(h) && ClassOf(h) == "ListBox") {
-    search->found = h;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 // The program's suggestion list: a visible top-level list box of its process.
-HWND FindList(const App& app) {
-  ListSearch search{app.Pid(), nullptr};
-  EnumWindows(FindListOf, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
+HWND FindList(const App& app) { return app.FindWindowOfClass(L"ListBox"); }
 
 std::vector<std::string> LinesOf(HWND list) {
   std::vector<std::string> lines;
