@@ -64,7 +64,7 @@ void CheckStack(int stackDelta) {
   if (stackDelta != 0) RuntimeErrorStop(kStackErrorText, kStackErrorCode);
 }
 
-uint32_t Arg(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
+uintptr_t Arg(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
 
 // Writes the image as a new file; a write that fails or comes out short leaves nothing behind, so that a
 // later start, with room again, writes the library anew.
@@ -114,7 +114,7 @@ void AttachEmbeddedSkin(int number) {
     length = static_cast<uint32_t>(copy.size());
   }
   FARPROC attachRes = Resolved(g_attachRes);
-  const uint32_t args[6] = {Arg(data), length, Arg(kEmptyText), 0, 0, 0};
+  const uintptr_t args[6] = {Arg(data), length, Arg(kEmptyText), 0, 0, 0};
   int stackDelta = 0;
   ysl_call_checked(attachRes, args, 6, &stackDelta);
   CheckStack(stackDelta);
@@ -123,7 +123,7 @@ void AttachEmbeddedSkin(int number) {
 void ApplySkinAero() {
   EnsureSkinLibraryFile();
   FARPROC setAero = Resolved(g_setAero);
-  const uint32_t args[1] = {1};
+  const uintptr_t args[1] = {1};
   int stackDelta = 0;
   ysl_call_checked(setAero, args, 1, &stackDelta);
   CheckStack(stackDelta);

@@ -1,20 +1,4 @@
-# Cross-compiling for 32-bit Windows with mingw-w64 (Debian's i686 toolchain, or MSYS2's).
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross-compiling for 32-bit Windows with mingw-w64 (Debian's i686 toolchain, or MSYS2's): the product.
 set(CMAKE_SYSTEM_PROCESSOR x86)   # libjpeg-turbo's SIMD detection reads it
-
 set(TOOLCHAIN_PREFIX i686-w64-mingw32)
-# The posix thread model: GoogleTest needs std::mutex.
-find_program(YSL_CC  NAMES ${TOOLCHAIN_PREFIX}-gcc-posix ${TOOLCHAIN_PREFIX}-gcc REQUIRED)
-find_program(YSL_CXX NAMES ${TOOLCHAIN_PREFIX}-g++-posix ${TOOLCHAIN_PREFIX}-g++ REQUIRED)
-find_program(YSL_RC  NAMES ${TOOLCHAIN_PREFIX}-windres REQUIRED)
-set(CMAKE_C_COMPILER   ${YSL_CC})
-set(CMAKE_CXX_COMPILER ${YSL_CXX})
-set(CMAKE_RC_COMPILER  ${YSL_RC})
-set(CMAKE_ASM_NASM_COMPILER nasm)
-
-# APPEND: a plain set() would override roots given with -D.
-list(APPEND CMAKE_FIND_ROOT_PATH /usr/${TOOLCHAIN_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

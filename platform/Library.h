@@ -10,11 +10,12 @@
 #include "platform/Handle.h"
 
 extern "C" {
-// Pushes count 32-bit arguments (args[0] pushed last, so it is the first argument), calls fn and returns
-// what it returned in EAX. *stackDelta is the stack pointer after the call minus the one before the pushes:
-// 0 for a callee that removed exactly its arguments (the Windows API's callee-cleans convention), negative
-// when it removed fewer bytes, positive when it removed more. The stack is restored either way.
-uint32_t ysl_call_checked(FARPROC fn, const uint32_t* args, int count, int* stackDelta);
+// Passes count machine-word arguments (args[0] is the first), calls fn and returns what it returned in EAX.
+// *stackDelta is the stack pointer after the call minus the one before the arguments were passed: 0 for a
+// callee that removed exactly its arguments (the 32-bit Windows API's callee-cleans convention; in 64-bit
+// code the caller removes them, so 0 for any callee that keeps the convention), negative when it removed
+// fewer bytes, positive when it removed more. The stack is restored either way.
+uint32_t ysl_call_checked(FARPROC fn, const uintptr_t* args, int count, int* stackDelta);
 }
 
 namespace platform {

@@ -5,12 +5,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${YSL_BUILD:-$root/build}
 bash "$root/scripts/build.sh" "$build"
-win32=$build/win32
+. "$root/scripts/wine-tree.sh"
+tree=$(ysl_wine_tree "$build")   # the 32-bit tree, or the 64-bit one where no 32-bit code runs
 rm -rf "$build/bench-install" "$build/bench-first" "$build/bench-stages"
-cp -r "$win32/yanshulu" "$build/bench-install"
-cp -r "$win32/yanshulu" "$build/bench-first"
+cp -r "$tree/yanshulu" "$build/bench-install"
+cp -r "$tree/yanshulu" "$build/bench-first"
 mkdir -p "$build/bench-stages"
-cp "$win32"/tests/bench/startup_stage*.exe "$win32/skin/SkinH_EL.dll" "$build/bench-stages/"
+cp "$tree"/tests/bench/startup_stage*.exe "$tree/skin/SkinH_EL.dll" "$build/bench-stages/"
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -euo pipefail
   . "$1/scripts/wine-env.sh" "$2"
@@ -28,4 +29,4 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   for b in bench_*.exe; do
     [ "$b" = bench_startup.exe ] || wine "$b"
   done
-' bench "$root" "$win32" "$build/bench-install"
+' bench "$root" "$tree" "$build/bench-install"

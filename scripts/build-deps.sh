@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Cross-builds the picture libraries from Debian's source packages into <build>/deps, static, for mingw i686
-# (idempotent): libjpeg-turbo, and zlib, libspng and libwebp (with its demux library) with Debian's patches
+# Cross-builds the picture libraries from Debian's source packages into <build>/deps/<arch>, static, for
+# mingw (idempotent): libjpeg-turbo, and zlib, libspng and libwebp (with its demux library) with Debian's patches
 # applied (libwebp's carry its security fixes).
-# Usage: scripts/build-deps.sh BUILD_DIR
+# Usage: scripts/build-deps.sh BUILD_DIR [i686|x86_64]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(mkdir -p "$1" && cd "$1" && pwd)
+arch=${2:-i686}
+toolchain=$here/cmake/mingw-$arch.cmake
 deps=$build/deps
-prefix=$deps/i686
+prefix=$deps/$arch
 jpeg_done() { [ -f "$prefix/lib/cmake/libjpeg-turbo/libjpeg-turboConfig.cmake" ]; }
 zlib_done() { [ -f "$prefix/lib/libz.a" ]; }
 spng_done() { [ -f "$prefix/lib/libspng.a" ]; }
@@ -57,48 +59,48 @@ if ! jpeg_done; then
     dpkg-source -x --skip-patches libjpeg-turbo_*.dsc >/dev/null 2>&1 || dpkg-source -x libjpeg-turbo_*.dsc
   fi
   src=$(ls -d "$deps"/libjpeg-turbo-*/ | head -n 1)
-  cmake -S "$src" -B "$deps/build-jpeg" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
+  cmake -S "$src" -B "$deps/build-jpeg-$arch" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DREQUIRE_SIMD=ON \
-    -DCMAKE_POLICY_DEFAULT_CMP0091=NEW >"$deps/jpeg-configure.log"
-  cmake --build "$deps/build-jpeg" >"$deps/jpeg-build.log"
-  cmake --install "$deps/build-jpeg" >/dev/null
+    -DCMAKE_POLICY_DEFAULT_CMP0091=NEW >"$deps/jpeg-configure-$arch.log"
+  cmake --build "$deps/build-jpeg-$arch" >"$deps/jpeg-build-$arch.log"
+  cmake --install "$deps/build-jpeg-$arch" >/dev/null
 fi
 
-cc=i686-w64-mingw32-gcc
-ar=i686-w64-mingw32-ar
+cc=$arch-w64-mingw32-gcc
+ar=$arch-w64-mingw32-ar
 # zlib and libspng are a handful of C files each: compiled directly, which sidesteps their build systems'
 # shared-library defaults on mingw.
 if ! zlib_done; then
   fetch_source zlib zlib=1:1.2.13.dfsg-1
   src=$(ls -d "$deps"/zlib-*/ | head -n 1)
-  rm -rf "$deps/build-zlib" && mkdir -p "$deps/build-zlib"
+  rm -rf "$deps/build-zlib-$arch" && mkdir -p "$deps/build-zlib-$arch"
   for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees \
            uncompr zutil; do
-    $cc -O2 -c "$src/$f.c" -o "$deps/build-zlib/$f.o"
+    $cc -O2 -c "$src/$f.c" -o "$deps/build-zlib-$arch/$f.o"
   done
   cp "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
-  rm -f "$prefix/lib/libz.a" && $ar rcs "$prefix/lib/libz.a" "$deps"/build-zlib/*.o
+  rm -f "$prefix/lib/libz.a" && $ar rcs "$prefix/lib/libz.a" "$deps/build-zlib-$arch"/*.o
 fi
 
 if ! spng_done; then
   fetch_source libspng
   src=$(ls -d "$deps"/libspng-*/ | head -n 1)
-  mkdir -p "$deps/build-spng"
-  $cc -O2 -std=c99 -DSPNG_STATIC -DSPNG_DISABLE_OPT=1 -I"$prefix/include" -c "$src/spng/spng.c" -o "$deps/build-spng/spng.o"
+  mkdir -p "$deps/build-spng-$arch"
+  $cc -O2 -std=c99 -DSPNG_STATIC -DSPNG_DISABLE_OPT=1 -I"$prefix/include" -c "$src/spng/spng.c" -o "$deps/build-spng-$arch/spng.o"
   cp "$src/spng/spng.h" "$prefix/include/"
-  rm -f "$prefix/lib/libspng.a" && $ar rcs "$prefix/lib/libspng.a" "$deps/build-spng/spng.o"
+  rm -f "$prefix/lib/libspng.a" && $ar rcs "$prefix/lib/libspng.a" "$deps/build-spng-$arch/spng.o"
 fi
 
 if ! webp_done; then
   fetch_source libwebp
   src=$(ls -d "$deps"/libwebp-*/ | head -n 1)
-  cmake -S "$src" -B "$deps/build-webp" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
+  cmake -S "$src" -B "$deps/build-webp-$arch" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DWEBP_USE_THREAD=OFF \
     -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF \
     -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_LIBWEBPMUX=OFF \
-    -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF >"$deps/webp-configure.log"
-  cmake --build "$deps/build-webp" >"$deps/webp-build.log"
-  cmake --install "$deps/build-webp" >/dev/null
+    -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF >"$deps/webp-configure-$arch.log"
+  cmake --build "$deps/build-webp-$arch" >"$deps/webp-build-$arch.log"
+  cmake --install "$deps/build-webp-$arch" >/dev/null
 fi

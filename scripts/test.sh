@@ -25,8 +25,10 @@ missing = want - names
 print("package: " + ("missing " + ", ".join(sorted(missing)) if missing else "the program and its two data folders"))
 sys.exit(1 if missing else 0)
 PY
-echo "== tests under Wine (unit, end-to-end)"
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$root/scripts/wine-tests.sh" "$build/win32" || status=1
+. "$root/scripts/wine-tree.sh"
+wine_tree=$(ysl_wine_tree "$build")
+echo "== tests under Wine (unit, end-to-end): $(basename "$wine_tree")"
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$root/scripts/wine-tests.sh" "$wine_tree" || status=1
 
 echo "== native tests and fuzz runs"
 (cd "$build/native" && ctest -j "$jobs" --output-on-failure) || status=1

@@ -5,6 +5,17 @@ export WINEPREFIX="$ysl_build/wineprefix"
 while IFS= read -r ysl_line; do
   case "$ysl_line" in [A-Z]*=*) export "$ysl_line" ;; esac
 done <"$(dirname "${BASH_SOURCE[0]}")/wine.env"
+# A 64-bit tree (built where no 32-bit code runs) runs under wine64 alone: Debian's wine, wineboot and
+# winepath scripts take the 32-bit loader whenever it is installed, so they find wine64 under their names.
+if grep -qs 'mingw-x86_64.cmake' "$ysl_build/CMakeCache.txt"; then
+  export WINEARCH=win64 WINELOADER=/usr/lib/wine/wine64
+  mkdir -p "$ysl_build/wine64-bin"
+  for ysl_line in wine wine-stable; do
+    printf '#!/bin/sh\nexec /usr/lib/wine/wine64 "$@"\n' >"$ysl_build/wine64-bin/$ysl_line"
+    chmod +x "$ysl_build/wine64-bin/$ysl_line"
+  done
+  case ":$PATH:" in *":$ysl_build/wine64-bin:"*) ;; *) export PATH="$ysl_build/wine64-bin:$PATH" ;; esac
+fi
 
 ysl_make_prefix() {
   local here; here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

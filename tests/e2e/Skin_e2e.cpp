@@ -356,6 +356,9 @@ TEST(SkinSetup, LibraryWithoutAFunctionStops) {
 }
 
 TEST(SkinSetup, CalleeRemovingTooFewOrTooManyBytesStopsWithCode6) {
+#if defined(__x86_64__)
+  GTEST_SKIP() << "64-bit code has one calling convention, in which the caller removes the arguments";
+#endif
   const char* const libraries[] = {
       "skinlib_stack_too_few",       // SkinH_AttachRes removes 20 of its 24 bytes
       "skinlib_stack_too_many",      // SkinH_AttachRes removes 28

@@ -44,10 +44,10 @@ class SkinLibrary : public ::testing::Test {
     if (module_) FreeLibrary(module_);
   }
 
-  const IMAGE_NT_HEADERS32* Headers() const {
+  const IMAGE_NT_HEADERS* Headers() const {
     auto base = reinterpret_cast<const unsigned char*>(module_);
     auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    return reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+    return reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
   }
   const unsigned char* At(DWORD rva) const { return reinterpret_cast<const unsigned char*>(module_) + rva; }
 
@@ -75,8 +75,7 @@ class SkinLibrary : public ::testing::Test {
 
   uint32_t Attach(const unsigned char* data, uint32_t size, int* delta) {
     static const char empty[] = "";
-    const uint32_t args[6] = {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data)), size,
-                              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(empty)), 0, 0, 0};
+    const uintptr_t args[6] = {reinterpret_cast<uintptr_t>(data), size, reinterpret_cast<uintptr_t>(empty), 0, 0, 0};
     return ysl_call_checked(GetProcAddress(module_, "SkinH_AttachRes"), args, 6, delta);
   }
 
@@ -106,7 +105,7 @@ TEST_F(SkinLibrary, BothFunctionsRemoveExactlyTheirArguments) {
   EXPECT_EQ(Attach(skin.data(), static_cast<uint32_t>(skin.size()), &delta), 0u);
   EXPECT_EQ(delta, 0);
   for (uint32_t value : {1u, 0u}) {
-    const uint32_t args[1] = {value};
+    const uintptr_t args[1] = {value};
     delta = 1;
     ysl_call_checked(GetProcAddress(module_, "SkinH_SetAero"), args, 1, &delta);
     EXPECT_EQ(delta, 0) << value;
