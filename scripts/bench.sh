@@ -22,6 +22,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   cd "$2/tests/bench"
   w() { winepath -w "$1"; }
   stages=$3/../bench-stages
+  echo "== the $(basename "$2") build"
   wine bench_startup.exe "$(w "$2/tests/bench/bare_window.exe")" \
     "+resources (manifest)=$(w "$stages/startup_stage1.exe")" "+34 controls=$(w "$stages/startup_stage2.exe")" \
     "+fonts and icons=$(w "$stages/startup_stage3.exe")" "+skin library=$(w "$stages/startup_stage4.exe")" \
