@@ -11,6 +11,7 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -255,29 +256,22 @@ int main(int argc, char** argv) {
               bench::NowMs() - madePng);
 
   // Side by side in one run, interleaved, so that the machine's noise falls on every figure alike.
-  std::vector<double> t[7];
+  const struct {
+    void (*run)(const Bytes&);
+    const Bytes* bytes;
+  } timed[] = {
+      {[](const Bytes& b) { BoxDecode(b); }, &file},   {[](const Bytes& b) { BoxDecode(b); }, &turned},
+      {[](const Bytes& b) { FullDecode(b); }, &file},  {[](const Bytes& b) { WindowOpen(b); }, &file},
+      {[](const Bytes& b) { BoxDecode(b); }, &png},    {[](const Bytes& b) { WholeDecode(b); }, &png},
+      {[](const Bytes& b) { EntropyOnly(b); }, &file},
+  };
+  std::vector<double> t[std::size(timed)];
   for (int i = 0; i < runs; ++i) {
-    double s = bench::NowMs();
-    BoxDecode(file);
-    t[0].push_back(bench::NowMs() - s);
-    s = bench::NowMs();
-    BoxDecode(turned);
-    t[1].push_back(bench::NowMs() - s);
-    s = bench::NowMs();
-    FullDecode(file);
-    t[2].push_back(bench::NowMs() - s);
-    s = bench::NowMs();
-    WindowOpen(file);
-    t[3].push_back(bench::NowMs() - s);
-    s = bench::NowMs();
-    BoxDecode(png);
-    t[4].push_back(bench::NowMs() - s);
-    s = bench::NowMs();
-    WholeDecode(png);
-    t[5].push_back(bench::NowMs() - s);
-    s = bench::NowMs();
-    EntropyOnly(file);
-    t[6].push_back(bench::NowMs() - s);
+    for (size_t k = 0; k < std::size(timed); ++k) {
+      const double start = bench::NowMs();
+      timed[k].run(*timed[k].bytes);
+      t[k].push_back(bench::NowMs() - start);
+    }
   }
   const double box = bench::Median(t[0]), box6 = bench::Median(t[1]), full = bench::Median(t[2]),
                window = bench::Median(t[3]), pngBox = bench::Median(t[4]), pngFull = bench::Median(t[5]);

@@ -167,6 +167,12 @@ bool WriteFileBytes(const std::string& path, const Bytes& bytes) {
   return ok;
 }
 
+Bytes FileBytes(const std::string& path) {
+  Bytes b;
+  ReadFileBytes(path, b);
+  return b;
+}
+
 bool WriteFileText(const std::string& path, const std::string& text) { return WriteFileBytes(path, ToBytes(text)); }
 
 bool ReadFileBytes(const std::string& path, Bytes& out) {

@@ -41,6 +41,7 @@ std::string ScreenshotDir();
 bool WriteFileBytes(const std::string& path, const Bytes& bytes);
 bool WriteFileText(const std::string& path, const std::string& text);
 bool ReadFileBytes(const std::string& path, Bytes& out);
+Bytes FileBytes(const std::string& path);  // empty when missing
 std::string ReadFileText(const std::string& path);  // empty when missing
 bool FileExists(const std::string& path);
 bool RemoveTree(const std::string& path);

@@ -62,12 +62,19 @@ void ConfirmAndWait(HWND dialog, const std::string& path) {
   EXPECT_TRUE(WaitGone(dialog));
 }
 
-MessageBoxInfo ImportByMenu(Session& s, const std::string& path) {
+// Chooses the import item and picks the file in its dialog; false when no dialog came.
+bool PickImportFile(Session& s, const std::string& path) {
   ChooseMenuItem(s, "i");
   HWND dialog = s.app.WaitDialog();
-  EXPECT_TRUE(dialog);
-  if (!dialog) return {};
+  if (!dialog) return false;
   ConfirmAndWait(dialog, path);
+  return true;
+}
+
+MessageBoxInfo ImportByMenu(Session& s, const std::string& path) {
+  const bool picked = PickImportFile(s, path);
+  EXPECT_TRUE(picked);
+  if (!picked) return {};
   return AnswerMessageBox(s.app, 30000);
 }
 
@@ -124,12 +131,6 @@ size_t CountRecords(const Install& install) {
   do ++n; while (FindNextFileA(h, &found));
   FindClose(h);
   return n;
-}
-
-Bytes FileBytes(const std::string& path) {
-  Bytes b;
-  ReadFileBytes(path, b);
-  return b;
 }
 
 TEST(Interop, MenuItemsImportAndExportTheShownContactOnlyWhileOneIsShown) {
@@ -214,10 +215,7 @@ TEST(Interop, NamesStoredAlreadyAreSkippedReplacedOrKeptBoth) {
   };
   for (const Answer& a : answers) {
     SCOPED_TRACE(a.button);
-    ChooseMenuItem(s, "i");
-    HWND dialog = s.app.WaitDialog();
-    ASSERT_TRUE(dialog);
-    ConfirmAndWait(dialog, again);
+    ASSERT_TRUE(PickImportFile(s, again));
     HWND question = s.app.WaitWindow(kImportCaption);
     ASSERT_TRUE(question);
     EXPECT_FALSE(IsWindowEnabled(s.query));
@@ -238,10 +236,7 @@ TEST(Interop, NamesStoredAlreadyAreSkippedReplacedOrKeptBoth) {
   for (const char* name : {"张三(2)", "李四(2)", "王五(2)"}) EXPECT_TRUE(FileExists(s.install.RecordPath(name))) << name;
 
   // Closing the question imports nothing.
-  ChooseMenuItem(s, "i");
-  HWND dialog = s.app.WaitDialog();
-  ASSERT_TRUE(dialog);
-  ConfirmAndWait(dialog, again);
+  ASSERT_TRUE(PickImportFile(s, again));
   HWND question = s.app.WaitWindow(kImportCaption);
   ASSERT_TRUE(question);
   PostMessageA(question, WM_CLOSE, 0, 0);
@@ -261,10 +256,7 @@ TEST(Interop, RefusalsAndCharactersOutsideGbkAreNamedInTheSummary) {
                             "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xE5\xBC\xA0\xF0\x9F\x98\x80\r\nEND:VCARD\r\n"
                             "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xE6\x9D\x8E\xE5\x9B\x9B\r\n"
                             "ADR;TYPE=HOME:;;\xE6\x9F\x90\xC4\x80\xE8\xB7\xAF;;;;\r\nEND:VCARD\r\n"));
-  ChooseMenuItem(s, "i");
-  HWND dialog = s.app.WaitDialog();
-  ASSERT_TRUE(dialog);
-  ConfirmAndWait(dialog, file);
+  ASSERT_TRUE(PickImportFile(s, file));
   const MessageBoxInfo question = AnswerQuestion(s.app, IDYES);
   EXPECT_EQ(question.text,
             "有 1 位联系人的资料中含有本程序无法保存的文字（GBK 以外的字符）。\r\n"
@@ -298,10 +290,7 @@ TEST(Interop, LongImportShowsProgressStaysResponsiveAndCancelKeepsWhatWasStored)
   }
   const std::string file = WorkFile("many.csv");
   ASSERT_TRUE(WriteFileText(file, csv));
-  ChooseMenuItem(s, "i");
-  HWND dialog = s.app.WaitDialog();
-  ASSERT_TRUE(dialog);
-  ConfirmAndWait(dialog, file);
+  ASSERT_TRUE(PickImportFile(s, file));
   HWND progress = s.app.WaitWindow(kProgressCaption);
   ASSERT_TRUE(progress);
   EXPECT_FALSE(IsWindowEnabled(s.query));

@@ -13,12 +13,6 @@ const char kAdded[] = "联系人添加成功，请在雁书录查询，谢谢！
 
 const Fields kTom = {"Tom", "28", "男", "同学", "", "", "", "13800138000", "", "第一位"};
 
-Bytes Read(const std::string& path) {
-  Bytes b;
-  ReadFileBytes(path, b);
-  return b;
-}
-
 TEST(Replace, TheSameContactAgainAsksNothing) {
   Session s;
   ASSERT_TRUE(s.query);
@@ -42,8 +36,8 @@ TEST(Replace, AnotherContactOfTheNameIsReplacedOnlyAfterYesAndTheOldOneIsInTheRe
   ASSERT_TRUE(WriteFileBytes(photoPath, MakeBmp(4, 4, [](int, int) { return RGB(255, 0, 0); })));
   add.ChoosePhoto(photoPath);
   ASSERT_EQ(add.Create().text, kAdded);
-  const Bytes record = Read(s.install.RecordPath("Tom"));
-  const Bytes photo = Read(s.install.PhotoPath("Tom"));
+  const Bytes record = FileBytes(s.install.RecordPath("Tom"));
+  const Bytes photo = FileBytes(s.install.PhotoPath("Tom"));
 
   // Another person of the same name, in another letter case (one file on Windows): the question names the
   // stored contact. No changes nothing.
@@ -58,8 +52,8 @@ TEST(Replace, AnotherContactOfTheNameIsReplacedOnlyAfterYesAndTheOldOneIsInTheRe
   EXPECT_EQ(question.buttons, (std::vector<std::string>{"是(&Y)", "否(&N)"}));
   EXPECT_TRUE(question.taskModal);
   EXPECT_FALSE(s.app.WaitDialog(1000)) << "no message after No";
-  EXPECT_TRUE(Read(s.install.RecordPath("Tom")) == record);
-  EXPECT_TRUE(Read(s.install.PhotoPath("Tom")) == photo);
+  EXPECT_TRUE(FileBytes(s.install.RecordPath("Tom")) == record);
+  EXPECT_TRUE(FileBytes(s.install.PhotoPath("Tom")) == photo);
   EXPECT_TRUE(trash.Added().empty());
 
   // Yes replaces it, and the replaced contact's files are in the Recycle Bin as they were.
@@ -68,8 +62,8 @@ TEST(Replace, AnotherContactOfTheNameIsReplacedOnlyAfterYesAndTheOldOneIsInTheRe
   EXPECT_EQ(AnswerMessageBox(s.app).text, kAdded);
   EXPECT_NE(ReadFileText(s.install.RecordPath("Tom")).find("联系电话=13900139000"), std::string::npos);
   EXPECT_EQ(trash.Added(), (std::vector<std::string>{"Tom.ini", "Tom.jpg"}));
-  EXPECT_TRUE(Read(trash.File("Tom.ini")) == record);
-  EXPECT_TRUE(Read(trash.File("Tom.jpg")) == photo);
+  EXPECT_TRUE(FileBytes(trash.File("Tom.ini")) == record);
+  EXPECT_TRUE(FileBytes(trash.File("Tom.jpg")) == photo);
 }
 
 }  // namespace

@@ -32,12 +32,6 @@ std::string SkinFile(int n) {
   return UnixToWindows(YSL_SKIN_DIR) + name;
 }
 
-Bytes Read(const std::string& path) {
-  Bytes b;
-  ReadFileBytes(path, b);
-  return b;
-}
-
 // A Unix python3 that Wine can start: the versioned file itself (Wine does not start it through the
 // python3 symlink).
 std::string UnixPython() {
@@ -178,7 +172,7 @@ COLORREF SettledPixel(HWND window, int x, int y, COLORREF expected) {
 
 COLORREF SkinBackground(int n) {
   // Colour 0 of a version-1 skin: after the 16-byte header, the name, and the colour count.
-  const Bytes b = Read(SkinFile(n));
+  const Bytes b = FileBytes(SkinFile(n));
   if (b.size() < 18 || b.size() < static_cast<size_t>(18 + b[16] + 3)) return CLR_INVALID;
   const size_t at = 18 + b[16];
   return RGB(b[at], b[at + 1], b[at + 2]);
@@ -191,8 +185,8 @@ TEST(SkinSetup, FirstStartWritesTheLibraryHiddenAndEqualToTheCarriedImage) {
   App app(install);
   HWND query = app.WaitWindow(kQueryCaption);
   ASSERT_NE(query, nullptr);
-  const Bytes written = Read(library);
-  const Bytes carried = Read(ProductLibrary());
+  const Bytes written = FileBytes(library);
+  const Bytes carried = FileBytes(ProductLibrary());
   ASSERT_FALSE(carried.empty());
   EXPECT_EQ(written.size(), carried.size());
   EXPECT_TRUE(written == carried) << "the written library differs from the built one";
@@ -209,7 +203,7 @@ TEST(SkinSetup, FirstStartWritesTheLibraryHiddenAndEqualToTheCarriedImage) {
   App again(install);
   HWND second = again.WaitWindow(kQueryCaption);
   ASSERT_NE(second, nullptr);
-  EXPECT_TRUE(Read(library) == carried);
+  EXPECT_TRUE(FileBytes(library) == carried);
   CloseAndWait(second);
   EXPECT_EQ(again.WaitExit(), 0);
 }
@@ -219,14 +213,14 @@ TEST(SkinSetup, FirstStartWritesTheLibraryHiddenAndEqualToTheCarriedImage) {
 TEST(SkinSetup, AnUnfinishedWriteOfTheLibraryIsWrittenAnew) {
   Install install;
   const std::string library = install.Path(kLibraryFile);
-  const Bytes carried = Read(ProductLibrary());
+  const Bytes carried = FileBytes(ProductLibrary());
   ASSERT_GT(carried.size(), 49152u);
   ASSERT_TRUE(WriteFileBytes(library, Bytes(carried.begin(), carried.begin() + 49152)));
   ASSERT_TRUE(SetFileAttributesA(library.c_str(), FILE_ATTRIBUTE_HIDDEN));
   App app(install);
   HWND query = app.WaitWindow(kQueryCaption);
   ASSERT_NE(query, nullptr);
-  EXPECT_TRUE(Read(library) == carried);
+  EXPECT_TRUE(FileBytes(library) == carried);
   EXPECT_EQ(StoredAttributes(install, kLibraryFile), "0x2") << "hidden alone";
   CloseAndWait(query);
   EXPECT_EQ(app.WaitExit(), 0);
@@ -263,7 +257,7 @@ TEST(SkinSetup, AFullDiskLeavesNoLibraryBehindAndTheNextStartWritesIt) {
   Install install(disk.Folder());
   const std::string library = install.Path(kLibraryFile);
   DeleteFileA(library.c_str());
-  const Bytes carried = Read(ProductLibrary());
+  const Bytes carried = FileBytes(ProductLibrary());
   ASSERT_TRUE(disk.LeaveRoom(48));  // half the library fits
 
   const Stop s = RunToStop(install);
@@ -275,7 +269,7 @@ TEST(SkinSetup, AFullDiskLeavesNoLibraryBehindAndTheNextStartWritesIt) {
   App app(install);
   HWND query = app.WaitWindow(kQueryCaption);
   ASSERT_NE(query, nullptr) << "the next start, with room again, works";
-  EXPECT_TRUE(Read(library) == carried);
+  EXPECT_TRUE(FileBytes(library) == carried);
   CloseAndWait(query);
   EXPECT_EQ(app.WaitExit(), 0);
 }
@@ -284,14 +278,14 @@ TEST(SkinSetup, PresentLibraryIsUsedUntouchedCalledWhileHiddenAndNeverByTheAddWi
   Install install;
   const std::string library = install.Path(kLibraryFile);
   ASSERT_TRUE(CopyFileA(SkinLib("skinlib_recorder").c_str(), library.c_str(), FALSE));
-  const Bytes before = Read(library);
+  const Bytes before = FileBytes(library);
   const DWORD attributesBefore = GetFileAttributesA(library.c_str());
   {
     App app(install);
     HWND query = app.WaitWindow(kQueryCaption);
     ASSERT_NE(query, nullptr);
     const std::vector<std::string> calls = Lines(ReadFileText(install.Path("skincalls.txt")));
-    const std::string skinSize = std::to_string(Read(SkinFile(11)).size());
+    const std::string skinSize = std::to_string(FileBytes(SkinFile(11)).size());
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], "AttachRes visible=0 data=set size=" + skinSize + " magic=.SHE text=[] ints=0,0,0");
     EXPECT_EQ(calls[1], "SetAero visible=0 value=1");
@@ -314,7 +308,7 @@ TEST(SkinSetup, PresentLibraryIsUsedUntouchedCalledWhileHiddenAndNeverByTheAddWi
   const std::vector<std::string> calls = Lines(ReadFileText(install.Path("skincalls.txt")));
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[2], "Released");
-  EXPECT_TRUE(Read(library) == before);
+  EXPECT_TRUE(FileBytes(library) == before);
   EXPECT_EQ(GetFileAttributesA(library.c_str()), attributesBefore);
   EXPECT_FALSE(GetFileAttributesA(library.c_str()) & FILE_ATTRIBUTE_HIDDEN);
 }
@@ -443,7 +437,7 @@ TEST(SkinLook, SkinsChangeTheLookAndMoveNothing) {
 TEST(SkinLook, DamagedSkinLeavesTheSystemDrawing) {
   Install install;
   ASSERT_TRUE(CopyFileA(SkinLib("skinlib_fileskin").c_str(), install.Path(kLibraryFile).c_str(), FALSE));
-  Bytes damaged = Read(SkinFile(6));
+  Bytes damaged = FileBytes(SkinFile(6));
   ASSERT_GT(damaged.size(), 40u);
   damaged[40] ^= 0x5A;
   ASSERT_TRUE(WriteFileBytes(install.Path("testskin.she"), damaged));
