@@ -18,9 +18,7 @@ const Fields kZhang = {"张三", "28", "男", "同学", "", "123456", "100080", 
 // Opens the add window through the query window's own menu, with the item's access key E.
 HWND OpenChangeBy(Session& s, const std::function<void()>& openMenu) {
   EXPECT_TRUE(WaitForeground(s.query));
-  openMenu();
-  Sleep(300);
-  XKey("e");
+  EXPECT_TRUE(ChooseMenuItem(s.app, openMenu, "e"));
   return s.app.WaitWindow(kAddCaption);
 }
 
@@ -76,10 +74,11 @@ TEST(Change, TheShownContactIsChangedAndRenamedThroughTheWindowsOwnMenu) {
   PostClick(c.at("按钮1"));
   EXPECT_EQ(AnswerMessageBox(s.app).text, kAdded);
   EXPECT_EQ(AnswerQuestion(s.app, IDYES).text, "联系人已保存为“张三丰”。\r\n要把原来的联系人“张三”移到回收站吗？");
-  EXPECT_FALSE(FileExists(s.install.RecordPath("张三")));
-  EXPECT_FALSE(FileExists(s.install.PhotoPath("张三")));
+  EXPECT_TRUE(Eventually([&] { return !FileExists(s.install.RecordPath("张三")); }));
+  EXPECT_TRUE(Eventually([&] { return !FileExists(s.install.PhotoPath("张三")); }));
   // The copy kept when the number changed, and now the files themselves (the trash tells equal names apart).
-  const std::vector<std::string> trashed = trash.Added();
+  std::vector<std::string> trashed;
+  Eventually([&] { return (trashed = trash.Added()).size() == 4u; });
   ASSERT_EQ(trashed.size(), 4u);
   for (const char* start : {"张三.ini", "张三.jpg"}) {
     EXPECT_EQ(std::count_if(trashed.begin(), trashed.end(), [&](const std::string& n) { return n.rfind(start, 0) == 0; }),

@@ -75,13 +75,14 @@ struct FindArgs {
   const std::wstring* caption;  // nullptr: any window of the class
   const wchar_t* cls;
   HWND found;
+  bool hiddenToo = false;
 };
 
 BOOL CALLBACK FindTopLevel(HWND hwnd, LPARAM lp) {
   auto* a = reinterpret_cast<FindArgs*>(lp);
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
-  if (pid != a->pid || !IsWindowVisible(hwnd)) return TRUE;
+  if (pid != a->pid || (!a->hiddenToo && !IsWindowVisible(hwnd))) return TRUE;
   if (a->caption) {
     wchar_t text[256] = {};
     GetWindowTextW(hwnd, text, 256);
@@ -297,6 +298,12 @@ HWND App::FindWindowOfClass(const wchar_t* cls) const {
 
 HWND App::FindDialog() const { return FindWindowOfClass(L"#32770"); }
 
+HWND App::FindDialogShownOrPending() const {
+  FindArgs a{pid_, nullptr, L"#32770", nullptr, true};
+  EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&a));
+  return a.found;
+}
+
 HWND App::WaitDialog(int timeoutMs) const {
   for (int t = 0; t <= timeoutMs; t += kPollMs) {
     if (HWND h = FindDialog()) return h;
@@ -399,6 +406,65 @@ bool Sync(HWND h, int timeoutMs) {
   return SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, static_cast<UINT>(timeoutMs), &r) != 0;
 }
 
+namespace {
+// An edit control of the thread whose modified flag nobody else sets: one that takes no typing (disabled or
+// read-only) where the thread has one. The program never reads the flag.
+struct MarkerSearch {
+  HWND quiet = nullptr;
+  HWND any = nullptr;
+};
+BOOL CALLBACK FindMarkerChild(HWND h, LPARAM lp) {
+  auto* m = reinterpret_cast<MarkerSearch*>(lp);
+  wchar_t cls[16] = {};
+  GetClassNameW(h, cls, 16);
+  if (lstrcmpiW(cls, L"Edit") != 0) return TRUE;
+  if (!IsWindowEnabled(h) || (GetWindowLongW(h, GWL_STYLE) & ES_READONLY)) {
+    m->quiet = h;
+    return FALSE;
+  }
+  if (!m->any) m->any = h;
+  return TRUE;
+}
+BOOL CALLBACK FindMarkerTop(HWND h, LPARAM lp) {
+  EnumChildWindows(h, FindMarkerChild, lp);
+  return reinterpret_cast<MarkerSearch*>(lp)->quiet == nullptr;
+}
+
+bool SettleThread(DWORD thread, int timeoutMs) {
+  MarkerSearch m;
+  if (thread) EnumThreadWindows(thread, FindMarkerTop, reinterpret_cast<LPARAM>(&m));
+  HWND edit = m.quiet ? m.quiet : m.any;
+  if (!edit) return false;  // no window left: the program is ending
+  const DWORD start = GetTickCount();
+  const auto left = [&] {
+    const DWORD spent = GetTickCount() - start;
+    return spent >= static_cast<DWORD>(timeoutMs) ? 0u : static_cast<UINT>(timeoutMs - spent);
+  };
+  // Not SMTO_ABORTIFHUNG: a thread that waits a few seconds (for a lock, a large file) is busy, not hung.
+  DWORD_PTR flag = 0;
+  if (!SendMessageTimeoutW(edit, EM_SETMODIFY, FALSE, 0, SMTO_NORMAL, left(), &flag)) return false;
+  // Posted messages are handled in the order they were posted. The program may clear the flag itself (a
+  // WM_SETTEXT does) after the mark was handled: then a later mark, equally behind the action, tells.
+  for (int round = 0;; ++round) {
+    if (round % 25 == 0) PostMessageW(edit, EM_SETMODIFY, TRUE, 0);
+    if (SendMessageTimeoutW(edit, EM_GETMODIFY, 0, 0, SMTO_NORMAL, left(), &flag) && flag) return true;
+    if (left() == 0 || !IsWindow(edit)) return false;
+    Sleep(kPollMs);
+  }
+}
+}  // namespace
+
+bool Settle(HWND window, int timeoutMs) {
+  const bool settled = SettleThread(GetWindowThreadProcessId(window, nullptr), timeoutMs);
+  if (!settled && IsWindow(window)) ADD_FAILURE() << "the program's thread did not come to handle a posted message";
+  return settled;
+}
+
+bool Painted(HWND window) {
+  // RDW_UPDATENOW sends WM_PAINT to each window that needs one, also across threads, before it returns.
+  return Settle(window) && RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN) && Sync(window);
+}
+
 RECT RectInParent(HWND h) {
   RECT r{};
   GetWindowRect(h, &r);
@@ -456,18 +522,27 @@ BOOL CALLBACK CheckModal(HWND h, LPARAM lp) {
 MessageBoxInfo AnswerQuestion(const App& app, int answer, int timeoutMs) {
   HWND box = app.WaitDialog(timeoutMs);
   if (!box) return {};
-  Sleep(50);  // let the box finish its own set-up
+  Sync(box);  // shown from its modal loop: set up, and the program's other windows disabled
   MessageBoxInfo info = ReadMessageBox(box);
   // Task-modal: every visible top-level window of the program but the box is disabled.
   ModalArgs a{app.Pid(), box, false, false};
   EnumWindows(CheckModal, reinterpret_cast<LPARAM>(&a));
   info.taskModal = a.anyOther && !a.anyEnabled;
+  const DWORD thread = GetWindowThreadProcessId(box, nullptr);
   PressDialogButton(box, answer);
   WaitGone(box);
+  // The program goes on from the answer (moves files, shows the next box): checks follow once it is done.
+  if (app.Running()) SettleThread(thread, 10000);
   return info;
 }
 
 MessageBoxInfo AnswerMessageBox(const App& app, int timeoutMs) { return AnswerQuestion(app, IDOK, timeoutMs); }
+
+MessageBoxInfo AnswerMessageBoxIfAny(const App& app, HWND window) {
+  Settle(window);
+  if (!app.FindDialogShownOrPending()) return {};
+  return AnswerMessageBox(app);
+}
 
 HWND FileDialogNameBox(HWND dialog) {
   HWND combo = GetDlgItem(dialog, 1148);
@@ -619,6 +694,25 @@ bool XDrag(int x, int y, int dx, int dy) {
 bool XDoubleClick(int x, int y) {
   return RunUnix("Z:\\usr\\bin\\xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
                  " click --repeat 2 --delay 60 1");
+}
+
+bool FlushRealInput(HWND edit) {
+  const std::wstring before = WideTextOf(edit);
+  RECT r;
+  GetWindowRect(edit, &r);
+  XClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  XKey("End 1");
+  if (!Eventually([&] { return WideTextOf(edit) == before + L"1"; })) return false;
+  XKey("BackSpace");
+  return Eventually([&] { return WideTextOf(edit) == before; });
+}
+
+bool ChooseMenuItem(const App& app, const std::function<void()>& open, const std::string& key) {
+  open();
+  HWND menu = nullptr;
+  if (!Eventually([&] { return (menu = app.FindMenu()) != nullptr; })) return false;
+  XKey(key);
+  return WaitGone(menu);
 }
 
 }  // namespace e2e

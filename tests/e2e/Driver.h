@@ -73,6 +73,11 @@ class App {
   // A visible top-level window of this process with that window class.
   HWND FindWindowOfClass(const wchar_t* cls) const;
   HWND FindDialog() const;
+  // A dialog of the program that is shown or about to be: a modal box exists, hidden, until its loop first
+  // finds its queue empty.
+  HWND FindDialogShownOrPending() const;
+  // A shown menu of the program (the system menu, a pop-up menu).
+  HWND FindMenu() const { return FindWindowOfClass(L"#32768"); }
   // Waits until the program shows no dialog.
   bool WaitNoDialog(int timeoutMs = 8000) const;
   // Exit code, or INT_MIN when the program still runs after the timeout.
@@ -97,8 +102,12 @@ struct MessageBoxInfo {
 MessageBoxInfo ReadMessageBox(HWND box);
 // Waits for the program's message box, reads it and presses its OK button; empty caption when none came.
 MessageBoxInfo AnswerMessageBox(const App& app, int timeoutMs = 8000);
-// The same for a question (Yes and No): presses the button of the answer, IDYES or IDNO.
+// The same for a question (Yes and No): presses the button of the answer, IDYES or IDNO. It returns once the
+// box is gone and the program has done what the answer started (see Settle): checks may follow at once.
 MessageBoxInfo AnswerQuestion(const App& app, int answer, int timeoutMs = 8000);
+// For an action already posted to the window (a click) that may or may not end in a message box: waits until
+// the program has handled it (Settle), then answers the box it opened; an empty caption when it opened none.
+MessageBoxInfo AnswerMessageBoxIfAny(const App& app, HWND window);
 
 // Controls.
 std::string ClassOf(HWND h);
@@ -126,8 +135,17 @@ bool WaitGone(HWND h, int timeoutMs = 5000);
 // Waits until the window has been destroyed.
 bool WaitDestroyed(HWND h, int timeoutMs = 5000);
 // Waits until the program's thread has handled the messages sent to it so far. A posted click or a real
-// key may still be queued (sent messages overtake them): wait for its effect instead.
+// key may still be queued (sent messages overtake them): wait for its effect, or Settle.
 bool Sync(HWND h, int timeoutMs = 5000);
+// Waits until the thread of the window has handled every message posted to it before the call: a posted
+// click has run to its end, or to a modal loop it opened (a box then exists; FindDialogShownOrPending). The
+// sign is a message posted behind them whose effect can be read back: the modified flag of an edit control
+// of that thread that takes no typing. Real input (xdotool) is no posted message and may come later: wait
+// for the effect of a later real key instead.
+bool Settle(HWND window, int timeoutMs = 10000);
+// Settles the window's thread, then has it paint whatever of the window and its children waits for a paint
+// (WM_PAINT comes only once a queue is empty): the screen then shows what the program draws.
+bool Painted(HWND window);
 
 // The file dialog's name box (Wine: ComboBoxEx32 1148 -> ComboBox -> Edit) and its proposed name.
 HWND FileDialogNameBox(HWND dialog);
@@ -161,6 +179,13 @@ bool XClick(int screenX, int screenY);
 bool XDoubleClick(int screenX, int screenY);
 bool XDrag(int screenX, int screenY, int dx, int dy);  // left button held
 bool XRightClick(int screenX, int screenY);
+// Real input is handled in the order it was given: clicks into the edit box, types a digit at its end and
+// takes it back, waiting for each to show. Every real key and click before it has then been handled, up to a
+// modal loop it opened, which would have taken them instead; false when they did not show.
+bool FlushRealInput(HWND edit);
+// Opens a menu of the program with real input (open), waits until it shows, presses the item's access key
+// and waits until the menu has closed; false when no menu came or it stayed open.
+bool ChooseMenuItem(const App& app, const std::function<void()>& open, const std::string& key);
 
 std::string CurrentTestName();
 

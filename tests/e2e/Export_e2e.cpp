@@ -95,7 +95,7 @@ HWND WaitDialogOfKind(const App& app, bool file, int timeoutMs) {
     DialogArgs a{app.Pid(), file, nullptr};
     EnumWindows(FindDialogOfKind, reinterpret_cast<LPARAM>(&a));
     if (a.found) {
-      Sleep(50);  // let it finish its own set-up
+      Sync(a.found);  // shown from its modal loop, set up
       return a.found;
     }
     if (!app.Running()) return nullptr;
@@ -190,7 +190,8 @@ struct Session {
     return d;
   }
 
-  // The message box that follows, read and closed; empty caption when none came within the time.
+  // The message box that follows, read and closed, once the program is done with its answer; empty caption
+  // when none came within the time.
   MessageBoxInfo Message(int timeoutMs = 8000) {
     HWND box = WaitDialogOfKind(app, false, timeoutMs);
     if (!box) return {};
@@ -198,7 +199,13 @@ struct Session {
     info.taskModal = !IsWindowEnabled(query);
     PressDialogButton(box, IDOK);
     WaitGone(box);
+    Settle(query);
     return info;
+  }
+  // The same once the program has handled what was posted to it: an empty caption when that opened no box.
+  MessageBoxInfo MessageIfAny() {
+    Settle(query);
+    return app.FindDialogShownOrPending() ? Message() : MessageBoxInfo{};
   }
 
   // Confirms the path in the dialog; answers the overwrite question with Yes when it comes.
@@ -291,7 +298,7 @@ TEST(ContactSheet, CancelWritesNothingAndShowsNothingButTheSheetGrows) {
     ASSERT_TRUE(d);
     PressDialogButton(d, IDCANCEL);
     ASSERT_TRUE(WaitGone(d));
-    EXPECT_EQ(s.Message(800).caption, "") << "no message after cancel";
+    EXPECT_EQ(s.MessageIfAny().caption, "") << "no message after cancel";
     std::string expected;
     for (int i = 0; i < click; ++i) expected += SheetOf(kLi);
     EXPECT_EQ(s.Sheet(), expected);
@@ -326,10 +333,11 @@ TEST(ContactSheet, SavingOverALongerFileLeavesOnlyTheSheet) {
   EXPECT_EQ(q.buttons.size(), 2u) << "Yes and No";
   PressDialogButton(question, 7);
   ASSERT_TRUE(WaitGone(question));
+  Settle(d);
   EXPECT_TRUE(IsWindowVisible(d)) << "No keeps the dialog open";
   PressDialogButton(d, IDCANCEL);
   ASSERT_TRUE(WaitGone(d));
-  EXPECT_EQ(s.Message(800).caption, "");
+  EXPECT_EQ(s.MessageIfAny().caption, "");
   EXPECT_EQ(ReadFileText(path), old);
 
   d = s.ClickSave();
@@ -418,7 +426,7 @@ TEST(ContactSheet, TextTypedIntoTheSheetBoxAfterTabStaysInTheSheet) {
   for (int i = 0; i < 40 && focus() != sheetBox; ++i) {
     const HWND before = focus();
     XKey("Tab");
-    for (int t = 0; t < 1000 && focus() == before; t += 20) Sleep(20);
+    ASSERT_TRUE(Eventually([&] { return focus() != before; })) << "Tab moves the focus on";
   }
   ASSERT_EQ(focus(), sheetBox) << "the Tab key reaches the sheet box though it lies below the client area";
   XKey("a b c Return d e f");  // keys one by one: xdotool's "type" loses and reorders letters under Wine

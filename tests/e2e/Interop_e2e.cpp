@@ -42,7 +42,7 @@ std::string UnixWorkFile(const std::string& name) {
 }
 
 // Opens the window's system menu and chooses the item of the access key.
-void ChooseMenuItem(Session& s, const char* key) {
+void ChooseSystemMenuItem(Session& s, const char* key) {
   ASSERT_TRUE(WaitEnabled(s.query));
   if (!WaitForeground(s.query, 500)) {
     // A task-modal box without owner does not give the activation back: the caption bar takes it.
@@ -51,9 +51,7 @@ void ChooseMenuItem(Session& s, const char* key) {
     XClick(r.left + 300, r.top + 8);
   }
   ASSERT_TRUE(WaitForeground(s.query));
-  XKey("alt+space");
-  Sleep(300);
-  XKey(key);
+  ASSERT_TRUE(ChooseMenuItem(s.app, [] { XKey("alt+space"); }, key));
 }
 
 // Confirms the file dialog and waits until it has gone, so the next box read is the program's answer.
@@ -64,7 +62,7 @@ void ConfirmAndWait(HWND dialog, const std::string& path) {
 
 // Chooses the import item and picks the file in its dialog; false when no dialog came.
 bool PickImportFile(Session& s, const std::string& path) {
-  ChooseMenuItem(s, "i");
+  ChooseSystemMenuItem(s, "i");
   HWND dialog = s.app.WaitDialog();
   if (!dialog) return false;
   ConfirmAndWait(dialog, path);
@@ -84,11 +82,11 @@ void ChooseFileType(HWND dialog, int index) {
   ASSERT_TRUE(types);
   SendMessageA(types, CB_SETCURSEL, index, 0);
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(1136, CBN_SELENDOK), reinterpret_cast<LPARAM>(types));
-  Sync(dialog);
+  Settle(dialog);
 }
 
 MessageBoxInfo ExportAllByMenu(Session& s, const std::string& path, int type) {
-  ChooseMenuItem(s, "x");
+  ChooseSystemMenuItem(s, "x");
   HWND dialog = s.app.WaitDialog();
   EXPECT_TRUE(dialog);
   if (!dialog) return {};
@@ -140,18 +138,18 @@ TEST(Interop, MenuItemsImportAndExportTheShownContactOnlyWhileOneIsShown) {
   ASSERT_TRUE(WriteFileText(csv, kThreeCsv));
 
   // With nothing stored, the export says so; with nothing shown, the card item is grayed and does nothing.
-  ChooseMenuItem(s, "x");
+  ChooseSystemMenuItem(s, "x");
   EXPECT_EQ(AnswerMessageBox(s.app).text, "通讯录中还没有联系人，没有可导出的内容。");
-  ChooseMenuItem(s, "v");
-  Sleep(800);
-  EXPECT_FALSE(s.app.FindDialog());  // the grayed item's key closes the menu and chooses nothing
+  ChooseSystemMenuItem(s, "v");
+  Settle(s.query);
+  EXPECT_FALSE(s.app.FindDialogShownOrPending());  // the grayed item's key closes the menu and chooses nothing
 
   EXPECT_EQ(ImportByMenu(s, csv).text, "导入完成！\r\n新增 3 位，替换 0 位，跳过 0 位，拒绝 0 位。");
   ASSERT_EQ(s.Search("张三").caption, "");
   EXPECT_EQ(s.Shown(), kZhang);
 
   // The shown contact as one card, proposed under its name.
-  ChooseMenuItem(s, "v");
+  ChooseSystemMenuItem(s, "v");
   HWND dialog = s.app.WaitDialog();
   ASSERT_TRUE(dialog);
   EXPECT_EQ(TextOf(FileDialogNameBox(dialog)), "张三");
@@ -242,6 +240,7 @@ TEST(Interop, NamesStoredAlreadyAreSkippedReplacedOrKeptBoth) {
   PostMessageA(question, WM_CLOSE, 0, 0);
   EXPECT_TRUE(WaitGone(question));
   EXPECT_TRUE(WaitEnabled(s.query));
+  Settle(s.query);
   EXPECT_EQ(CountRecords(s.install), 6u);
 }
 

@@ -124,9 +124,13 @@ TEST(AddWindow, IsModalAndFreshFromItsDefinitionEveryTime) {
     RECT about;
     GetWindowRect(Button(q, "关于"), &about);
     XClick((about.left + about.right) / 2, (about.top + about.bottom) / 2);
-    Sync(a);
-    Sleep(200);
-    EXPECT_FALSE(app.FindDialog()) << "the query window took a click while disabled";
+    HWND edit = nullptr;
+    for (HWND h : Descendants(a)) {
+      if (!edit && ClassOf(h) == "Edit") edit = h;
+    }
+    EXPECT_TRUE(FlushRealInput(edit)) << "the add window takes input after the click";
+    Settle(a);
+    EXPECT_FALSE(app.FindDialogShownOrPending()) << "the query window took a click while disabled";
 
     PostEscapeToFocus(a);
     WaitDestroyed(a);
@@ -151,17 +155,17 @@ TEST(QueryWindow, EnterKeepsTheFocusAndTabMovesIt) {
   Sync(q);
   HWND start = FocusOf(q);
   ASSERT_EQ(ClassOf(start), "Edit") << "the name box has the focus";
-  // Real keys arrive through the X server: wait for their effect, or long enough for none.
+  // Real keys arrive through the X server: wait for their effect.
   auto focusAfter = [&](const char* keys, HWND unlike) {
     XKey(keys);
     HWND f = FocusOf(q);
-    for (int t = 0; t < 600 && f == unlike; t += 20) {
-      Sleep(20);
-      f = FocusOf(q);
-    }
+    Eventually([&] { return (f = FocusOf(q)) != unlike; });
     return f;
   };
-  EXPECT_EQ(focusAfter("Return", start), start) << "Enter does not move the focus";
+  // Keys are handled in order: a letter typed after Enter lands where the focus is once Enter is done.
+  XKey("Return a");
+  EXPECT_TRUE(Eventually([&] { return TextOf(start) == "a"; })) << "the letter after Enter reaches the name box";
+  EXPECT_EQ(FocusOf(q), start) << "Enter does not move the focus";
   const HWND next = focusAfter("Tab", start);
   EXPECT_NE(next, start) << "Tab does";
   EXPECT_EQ(focusAfter("shift+Tab", next), start) << "and Shift+Tab comes back";
@@ -231,7 +235,8 @@ TEST(QueryWindow, AuthorPageGoesToTheShellAndTheProgramGoesOn) {
   while (!address.empty() && (address.back() == '\n' || address.back() == '\r' || address.back() == ' ')) address.pop_back();
   EXPECT_EQ(address, "https://yanshulu.example/");
   // Nothing was asked, and the program still takes commands.
-  EXPECT_FALSE(app.FindDialog());
+  Settle(q);
+  EXPECT_FALSE(app.FindDialogShownOrPending());
   PostClick(Button(q, "关于"));
   EXPECT_EQ(AnswerMessageBox(app).caption, "关于");
   PostMessageW(q, WM_CLOSE, 0, 0);

@@ -99,6 +99,13 @@ void DoubleClick(HWND box) {
   XDoubleClick(r.left + 20, r.top + 20);
 }
 
+// After a double-click: once the window has handled it (and what it posted), no photo window came.
+void ExpectNoPhotoWindow(HWND window, HWND edit, const char* what) {
+  EXPECT_TRUE(FlushRealInput(edit)) << what;
+  Settle(window);
+  EXPECT_EQ(FindWindowW(L"YslPhotoWindow", nullptr), nullptr) << what;
+}
+
 // The whole picture, fitted and centred: checks its corners and its centre against the picture's
 // quarters, at the scale the client area gives.
 void ExpectWholePictureFitted(HWND photo, int w, int h) {
@@ -144,14 +151,12 @@ TEST(Photo, ADoubleClickOpensTheWholePicture) {
 
   // An empty box opens nothing, nor one whose bytes are no picture.
   DoubleClick(box);
-  Sleep(1500);
-  EXPECT_EQ(FindWindowW(L"YslPhotoWindow", nullptr), nullptr) << "empty box";
+  ExpectNoPhotoWindow(add.window, add.c.at("编辑框2"), "empty box");
   const std::string text = s.install.Path("说明.txt");
   ASSERT_TRUE(WriteFileBytes(text, ToBytes("not a picture at all")));
   add.ChoosePhoto(text);
   DoubleClick(box);
-  Sleep(1500);
-  EXPECT_EQ(FindWindowW(L"YslPhotoWindow", nullptr), nullptr) << "bytes that are no picture";
+  ExpectNoPhotoWindow(add.window, add.c.at("编辑框2"), "bytes that are no picture");
 
   // 1600 x 1200: left half red, right half blue, a green square of 400 in the middle.
   const int w = 1600, h = 1200;

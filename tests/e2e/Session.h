@@ -33,7 +33,7 @@ struct Session {
   MessageBoxInfo Search(const std::string& name) {
     SetTextOf(q.at("编辑框11"), name);
     PostClick(q.at("按钮3"));
-    return AnswerMessageBox(app, 1500);
+    return AnswerMessageBoxIfAny(app, query);
   }
   Fields Shown() {
     Fields f;
@@ -54,7 +54,7 @@ struct Session {
     PostClick(q.at("按钮2"));
     DeleteBoxes boxes;
     boxes.question = AnswerQuestion(app, answer);
-    boxes.message = AnswerMessageBox(app, 1500);
+    boxes.message = AnswerMessageBoxIfAny(app, query);
     return boxes;
   }
   void WriteRecord(const std::string& name, const std::string& bytes) {

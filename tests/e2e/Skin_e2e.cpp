@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "tests/e2e/Driver.h"
+#include "tests/e2e/Layouts.h"
 
 namespace e2e {
 namespace {
 
-const char kQueryCaption[] = "雁书录 V1.0";
-const char kAddCaption[] = "雁书笺 V1.0";
 const char kLibraryFile[] = "SkinH_EL.dll";
 const char kRuntimeErrorCaption[] = "错误";
 const char kNoAttachResText[] =
@@ -393,13 +392,13 @@ Look RunAndShoot(const std::string& tag, const std::string& libraryPath, int tes
     return look;
   }
   look.queryBackground = SettledPixel(query, 3, 3, background);
-  Sleep(200);
+  Painted(query);
   look.queryLayout = Layout(query);
   SaveScreenshot("skin-" + tag + "-query");
   PostClick(ChildWithText(query, "添加联系人"));
   if (HWND add = app.WaitWindow(kAddCaption)) {
     look.addBackground = SettledPixel(add, 3, 588, background);  // below the large frame, left of nothing
-    Sleep(200);
+    Painted(add);
     look.addLayout = Layout(add);
     SaveScreenshot("skin-" + tag + "-add");
     CloseAndWait(add);
@@ -444,25 +443,16 @@ TEST(SkinLook, DamagedSkinLeavesTheSystemDrawing) {
   App app(install);
   HWND query = app.WaitWindow(kQueryCaption);
   ASSERT_NE(query, nullptr);
-  Sleep(300);
+  ASSERT_TRUE(Painted(query));  // whatever the skin would paint is on the screen now
   EXPECT_EQ(SettledPixel(query, 3, 3, GetSysColor(COLOR_BTNFACE)), GetSysColor(COLOR_BTNFACE));
   CloseAndWait(query);
   EXPECT_EQ(app.WaitExit(), 0);
 }
 
-// Moves the real X pointer (xdotool); Wine signals a Unix process's handle early, so give it time.
+// Moves the real X pointer (xdotool), through the shell: Wine signals a Unix process's handle early, and the
+// shell's status file tells when xdotool has finished.
 void PointerTo(int x, int y) {
-  std::string cmd = "Z:\\usr\\bin\\xdotool mousemove " + std::to_string(x) + " " + std::to_string(y);
-  STARTUPINFOA si{sizeof(si)};
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    ADD_FAILURE() << "cannot start xdotool";
-    return;
-  }
-  WaitForSingleObject(pi.hProcess, 5000);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  Sleep(500);
+  EXPECT_TRUE(RunShell("/usr/bin/xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)));
 }
 
 // The hot button of skin 11 with the aero glow on (as the program sets it) and off: the ring inside the
@@ -490,11 +480,15 @@ TEST(SkinLook, HotButtonGlowsOnlyWithAero) {
     GetWindowRect(search, &r);
     const int midY = (r.top + r.bottom) / 2;
     PointerTo(r.left - 30, r.bottom + 30);
+    // The pointer's way here is handled once a later click and keys have reached the name box; what it
+    // left to paint is painted then.
+    EXPECT_TRUE(FlushRealInput(QueryControls(query).at("编辑框11"))) << tag;
+    Painted(query);
     s.cold = ScreenPixel(r.left + 12, r.top + 6);
     // The hot face and its ring come in one paint once the button has seen the mouse.
     PointerTo((r.left + r.right) / 2, midY);
     Eventually([&] { return (s.hot = ScreenPixel(r.left + 12, r.top + 6)) != s.cold; }, 3000);
-    Sleep(100);
+    Sync(search);  // that paint has ended: the thread answers only between messages
     s.ring = ScreenPixel(r.left + 2, midY);
     SaveScreenshot(std::string("skin-11-hot-") + tag);
     PointerTo(r.left - 30, r.bottom + 30);

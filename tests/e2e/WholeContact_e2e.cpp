@@ -2,6 +2,7 @@
 // storing one name at the same time, leave each file whole, the old one or the new one.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -38,13 +39,19 @@ std::vector<std::string> TemporaryFiles(const Install& install) {
   return found;
 }
 
-// Answers the program's boxes (a replace question with Yes, a message with OK) until none comes.
-void AnswerAll(const App& app) {
-  while (HWND box = app.WaitDialog(1500)) {
-    const MessageBoxInfo info = ReadMessageBox(box);
-    PressDialogButton(box, info.buttons.size() == 2 ? IDYES : IDOK);
-    WaitGone(box);
+// Answers the program's boxes (a replace question with Yes, a message with OK) until it has handled the
+// click and the answers and shows no more. A copy may wait for the other's write lock meanwhile.
+void AnswerAll(const App& app, HWND window) {
+  for (int box = 0; box < 10; ++box) {
+    Settle(window, 60000);
+    if (!app.FindDialogShownOrPending()) return;
+    HWND shown = app.WaitDialog();
+    ASSERT_TRUE(shown);
+    const MessageBoxInfo info = ReadMessageBox(shown);
+    PressDialogButton(shown, info.buttons.size() == 2 ? IDYES : IDOK);
+    WaitGone(shown);
   }
+  ADD_FAILURE() << "the boxes do not end";
 }
 
 TEST(WholeContact, TheProgramEndedAtAnyMomentOfAStoreLeavesTheOldOrTheNewFiles) {
@@ -56,8 +63,12 @@ TEST(WholeContact, TheProgramEndedAtAnyMomentOfAStoreLeavesTheOldOrTheNewFiles) 
   Install install;
   const std::string newPhotoFile = install.Path("new.bin");
   ASSERT_TRUE(WriteFileBytes(newPhotoFile, newPhoto));
+  // The moments: while the replace question is shown (nothing written yet), then from the Yes on, every
+  // tenth of the time the program takes until it says it is done, and once it has said so.
+  constexpr int kWhileAsked = -1, kOnceDone = INT_MAX;
   int sawOld = 0, sawNew = 0;
-  for (int ms = 0; ms <= 200; ms += 10) {
+  DWORD storeMs = 0;
+  auto endAt = [&](int ms) {
     SCOPED_TRACE("ended after " + std::to_string(ms) + " ms");
     ASSERT_TRUE(WriteFileText(install.RecordPath("王五"), RecordBytes(oldPerson)));
     ASSERT_TRUE(WriteFileBytes(install.PhotoPath("王五"), oldPhoto));
@@ -76,8 +87,19 @@ TEST(WholeContact, TheProgramEndedAtAnyMomentOfAStoreLeavesTheOldOrTheNewFiles) 
       ConfirmFileDialog(dialog, newPhotoFile);
       ASSERT_TRUE(app.WaitNoDialog());
       PostClick(c.at("按钮1"));
-      if (HWND question = app.WaitDialog()) PressDialogButton(question, IDYES);
-      Sleep(ms);
+      HWND question = app.WaitDialog();
+      ASSERT_TRUE(question) << "the replace question";
+      if (ms != kWhileAsked) {
+        const DWORD yes = GetTickCount();
+        PressDialogButton(question, IDYES);
+        if (ms == kOnceDone) {
+          ASSERT_TRUE(WaitGone(question));
+          ASSERT_TRUE(app.WaitDialog(30000)) << "the message after the store";
+          storeMs = GetTickCount() - yes;
+        } else {
+          Sleep(static_cast<DWORD>(ms));  // a moment of the store, not a wait for something
+        }
+      }
       app.Kill();
     }
     const std::string record = ReadFileText(install.RecordPath("王五"));
@@ -91,7 +113,10 @@ TEST(WholeContact, TheProgramEndedAtAnyMomentOfAStoreLeavesTheOldOrTheNewFiles) 
       ++sawOld;
       EXPECT_TRUE(photo == oldPhoto) << "the photo is written only after the record";
     }
-  }
+  };
+  endAt(kWhileAsked);
+  endAt(kOnceDone);
+  for (int step = 0; step < 10; ++step) endAt(static_cast<int>(storeMs * step / 10));
   EXPECT_GT(sawOld, 0);
   EXPECT_GT(sawNew, 0);
   // What the ends left behind goes at the next start.
@@ -105,12 +130,14 @@ TEST(WholeContact, TwoCopiesStoringOneNameLeaveOneWholeContact) {
   const Fields a = Person("333", "甲"), b = Person("444", "乙");
   App first(install), second(install);
   std::vector<std::map<std::string, HWND>> forms;
+  std::vector<HWND> windows;
   for (App* app : {&first, &second}) {
     HWND query = app->WaitWindow(kQueryCaption);
     ASSERT_TRUE(query);
     PostClick(QueryControls(query).at("按钮4"));
     HWND window = app->WaitWindow(kAddCaption);
     ASSERT_TRUE(window);
+    windows.push_back(window);
     forms.push_back(AddControls(window));
   }
   for (int i = 0; i < 10; ++i) {
@@ -119,8 +146,8 @@ TEST(WholeContact, TwoCopiesStoringOneNameLeaveOneWholeContact) {
   }
   PostClick(forms[0].at("按钮1"));
   PostClick(forms[1].at("按钮1"));
-  AnswerAll(first);
-  AnswerAll(second);
+  AnswerAll(first, windows[0]);
+  AnswerAll(second, windows[1]);
   const std::string record = ReadFileText(install.RecordPath("王五"));
   EXPECT_TRUE(record == RecordBytes(a) || record == RecordBytes(b)) << record;
   EXPECT_TRUE(TemporaryFiles(install).empty());
