@@ -124,11 +124,22 @@ std::string TemporaryPath(const std::string& path) {
   return path + "." + std::to_string(GetCurrentProcessId()) + kTemporarySuffix;
 }
 
+// True when a handle open on the file shares no deletion, which replacing the file needs.
+bool HeldByAnotherHandle(const std::string& path) {
+  const platform::UniqueFile probe(CreateFileA(path.c_str(), DELETE,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return !probe && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 // The temporary file takes the place of the file in one step. On failure it is deleted, and the file stays
-// as it was.
+// as it was. A file that another program holds open cannot be replaced, and the system then says "access
+// denied", as for a read-only file: the user is told that the file is in use instead.
 bool ReplaceWith(const std::string& temporary, const std::string& path, unsigned long* error) {
   if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-  if (error) *error = GetLastError();
+  DWORD e = GetLastError();
+  if (e == ERROR_ACCESS_DENIED && HeldByAnotherHandle(path)) e = ERROR_SHARING_VIOLATION;
+  if (error) *error = e;
   DeleteFileA(temporary.c_str());
   return false;
 }
