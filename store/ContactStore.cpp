@@ -221,15 +221,6 @@ bool IsTemporaryOfAnEndedProcess(const std::string& fileName) {
 
 }  // namespace
 
-bool WriteContactField(const std::string& name, const ContactField& field, const std::string& value,
-                       unsigned long* error) {
-  if (!IsUsableName(name)) {
-    if (error) *error = ERROR_INVALID_NAME;
-    return false;
-  }
-  return WriteFieldAt(ContactRecordPath(name), field, value, error);
-}
-
 std::string ReadContactField(const std::string& name, const ContactField& field) {
   if (!IsUsableName(name)) return {};
   return ReadFieldAt(ContactRecordPath(name), field);
@@ -283,14 +274,6 @@ bool ContactExists(const std::string& name) {
   if (!IsUsableName(name)) return false;
   const DWORD attributes = GetFileAttributesA(ContactRecordPath(name).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool WriteContactPhoto(const std::string& name, const platform::Bytes& bytes, unsigned long* error) {
-  if (!IsUsableName(name)) {
-    if (error) *error = ERROR_INVALID_NAME;
-    return false;
-  }
-  return platform::WriteFileBytes(ContactPhotoPath(name), bytes, error);
 }
 
 platform::Bytes ReadContactPhoto(const std::string& name) {
