@@ -4,9 +4,12 @@
 // corner (the bottom-left one for a photo turned a quarter clockwise) is cut out with jpeg_crop_scanline
 // and jpeg_skip_scanlines, only its rows are read, and the decoder is then dropped.
 // libjpeg reports errors by calling error_exit, which longjmps back to the frame that called setjmp
-// (DecodeWithLibjpeg). Neither that frame nor libjpeg's hold anything with a destructor, so the jump
-// skips no C++ clean-up. The decompressor is owned one frame further up (Decoder), where no jump
-// lands: its destructor releases libjpeg's memory on every way out, an exception included.
+// (StartDecode, then ReadRegion). Neither those frames nor libjpeg's hold anything with a destructor, so
+// the jump skips no C++ clean-up, and nothing in them throws: the pixel buffer is allocated between the
+// two, by their caller, so that a std::bad_alloc never leaves a frame that called setjmp (64-bit Windows
+// unwinds such a frame with its own machinery, which a longjmp later trips over). The decompressor is owned
+// by that caller (Decoder), where no jump lands: its destructor releases libjpeg's memory on every way out,
+// an exception included.
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>  // jpeglib.h needs FILE
@@ -132,6 +135,9 @@ struct Decoder {
   jpeg_decompress_struct info = {};
   ErrorManager errors;
   ProgressWatch watch = {};
+  // How StartDecode set the rows up for ReadRegion.
+  int skipColumns = 0;  // columns decoded left of the region
+  bool cmyk = false, inverted = false;
 
   Decoder() = default;
   ~Decoder() { jpeg_destroy_decompress(&info); }
@@ -139,17 +145,15 @@ struct Decoder {
   Decoder& operator=(const Decoder&) = delete;
 };
 
-enum class Stage { Header, Start, Rows };
-
 // Everything in this frame is plain data: see the note at the top of the file. What libjpeg changes
-// between setjmp and longjmp lives in the caller's Decoder, not in this frame.
-Error DecodeWithLibjpeg(Decoder& decoder, const Byte* data, size_t size, const Request& request, int orientation,
-                        Image& out, Region& region) {
+// between setjmp and longjmp lives in the caller's Decoder, not in this frame. Reads the header and starts
+// decompressing; sets the region's place and size (no pixels yet), or leaves it empty when nothing is shown.
+Error StartDecode(Decoder& decoder, const Byte* data, size_t size, const Request& request, int orientation,
+                  Image& out, Region& region) {
   jpeg_decompress_struct& info = decoder.info;
   ErrorManager& errors = decoder.errors;
   ProgressWatch& watch = decoder.watch;
-  volatile Stage stage = Stage::Header;
-  volatile int rowsDone = 0;
+  volatile bool pastHeader = false;
 
   info.err = jpeg_std_error(&errors.pub);
   errors.pub.error_exit = OnError;
@@ -157,17 +161,9 @@ Error DecodeWithLibjpeg(Decoder& decoder, const Byte* data, size_t size, const R
   errors.pub.output_message = OnOutput;
 
   if (setjmp(errors.jump)) {
-    const int code = errors.pub.msg_code;
-    int goodRows = rowsDone;
-    if (errors.endedWhileReadingRows && static_cast<int>(errors.endedAtRow) < goodRows)
-      goodRows = static_cast<int>(errors.endedAtRow);
-    if (stage == Stage::Rows && goodRows > region.y0) {
-      ClearRowsFrom(region, goodRows);  // the rows read before the data ran out or broke are shown
-    } else {
-      region = Region{};
-    }
+    region = Region{};
     if (errors.tooManyScans) return Error::Corrupt;
-    return ErrorFromCode(code, errors.dataEnded, stage != Stage::Header);
+    return ErrorFromCode(errors.pub.msg_code, errors.dataEnded, pastHeader);
   }
 
   jpeg_create_decompress(&info);
@@ -201,11 +197,11 @@ Error DecodeWithLibjpeg(Decoder& decoder, const Byte* data, size_t size, const R
   const int x0 = ax < bx ? ax : bx, x1 = (ax < bx ? bx : ax) + 1;
   const int y0 = ay < by ? ay : by, y1 = (ay < by ? by : ay) + 1;
 
-  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-  const bool inverted = info.saw_Adobe_marker;
-  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+  decoder.cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  decoder.inverted = info.saw_Adobe_marker;
+  info.out_color_space = decoder.cmyk ? JCS_CMYK : JCS_EXT_RGBA;
 
-  stage = Stage::Start;
+  pastHeader = true;
   jpeg_start_decompress(&info);  // a progressive file is read whole here
 
   // Ask for a column more on either side than is shown: with subsampled chroma the edge columns of a
@@ -214,34 +210,54 @@ Error DecodeWithLibjpeg(Decoder& decoder, const Byte* data, size_t size, const R
   JDIMENSION cropWidth = static_cast<JDIMENSION>(x1) + 1 - xOffset;
   if (xOffset + cropWidth > info.output_width) cropWidth = info.output_width - xOffset;
   if (cropWidth < info.output_width) jpeg_crop_scanline(&info, &xOffset, &cropWidth);
+  decoder.skipColumns = x0 - static_cast<int>(xOffset);
 
-  JSAMPARRAY rowBuffer = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                                    info.output_width * info.output_components, 1);
-  // Sized before the region is set: should the allocation throw, the image shows nothing.
-  region.pixels.assign(static_cast<size_t>(x1 - x0) * (y1 - y0), Pixel{});
   region.storedWidth = storedWidth;
   region.storedHeight = storedHeight;
   region.x0 = x0;
   region.y0 = y0;
   region.width = x1 - x0;
   region.height = y1 - y0;
+  return Error::Ok;
+}
 
-  stage = Stage::Rows;
+// Reads the region's rows into its pixels, which the caller has allocated. Plain data only, as above.
+Error ReadRegion(Decoder& decoder, Region& region) {
+  jpeg_decompress_struct& info = decoder.info;
+  ErrorManager& errors = decoder.errors;
+  volatile int rowsDone = 0;
+  const int y1 = region.y0 + region.height;
+
+  if (setjmp(errors.jump)) {
+    const int code = errors.pub.msg_code;
+    int goodRows = rowsDone;
+    if (errors.endedWhileReadingRows && static_cast<int>(errors.endedAtRow) < goodRows)
+      goodRows = static_cast<int>(errors.endedAtRow);
+    if (goodRows > region.y0) {
+      ClearRowsFrom(region, goodRows);  // the rows read before the data ran out or broke are shown
+    } else {
+      region = Region{};
+    }
+    if (errors.tooManyScans) return Error::Corrupt;
+    return ErrorFromCode(code, errors.dataEnded, true);
+  }
+
+  JSAMPARRAY rowBuffer = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                    info.output_width * info.output_components, 1);
   errors.readingRows = true;
-  if (y0 > 0) {
-    jpeg_skip_scanlines(&info, static_cast<JDIMENSION>(y0));
+  if (region.y0 > 0) {
+    jpeg_skip_scanlines(&info, static_cast<JDIMENSION>(region.y0));
     rowsDone = static_cast<int>(info.output_scanline);
   }
-  const int skip = x0 - static_cast<int>(xOffset);
   while (info.output_scanline < static_cast<JDIMENSION>(y1)) {
     const JDIMENSION y = info.output_scanline;
     if (jpeg_read_scanlines(&info, rowBuffer, 1) != 1) break;
-    const JSAMPLE* in = rowBuffer[0] + static_cast<size_t>(skip) * 4;
-    Pixel* row = region.pixels.data() + static_cast<size_t>(static_cast<int>(y) - y0) * region.width;
-    if (cmyk) {
+    const JSAMPLE* in = rowBuffer[0] + static_cast<size_t>(decoder.skipColumns) * 4;
+    Pixel* row = region.pixels.data() + static_cast<size_t>(static_cast<int>(y) - region.y0) * region.width;
+    if (decoder.cmyk) {
       for (int x = 0; x < region.width; ++x, in += 4) {
         unsigned c = in[0], m = in[1], yel = in[2], k = in[3];
-        if (!inverted) c = 255 - c, m = 255 - m, yel = 255 - yel, k = 255 - k;
+        if (!decoder.inverted) c = 255 - c, m = 255 - m, yel = 255 - yel, k = 255 - k;
         row[x] = Pixel{InkTimesBlack(c, k), InkTimesBlack(m, k), InkTimesBlack(yel, k), 255};
       }
     } else {
@@ -295,7 +311,12 @@ Error DecodeOriented(const Byte* data, size_t size, const Request& request, Imag
   Error e;
   {
     Decoder decoder;
-    e = DecodeWithLibjpeg(decoder, data, size, request, orientation, out, region);
+    e = StartDecode(decoder, data, size, request, orientation, out, region);
+    if (e == Error::Ok && region.width > 0) {
+      // Here, outside both setjmp frames: should the allocation throw, the image shows nothing.
+      region.pixels.assign(static_cast<size_t>(region.width) * region.height, Pixel{});
+      e = ReadRegion(decoder, region);
+    }
   }
   PutUpright(region, orientation, out);
   return e;

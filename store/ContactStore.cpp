@@ -124,11 +124,22 @@ std::string TemporaryPath(const std::string& path) {
   return path + "." + std::to_string(GetCurrentProcessId()) + kTemporarySuffix;
 }
 
+// True when a handle open on the file shares no deletion, which replacing the file needs.
+bool HeldByAnotherHandle(const std::string& path) {
+  const platform::UniqueFile probe(CreateFileA(path.c_str(), DELETE,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return !probe && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 // The temporary file takes the place of the file in one step. On failure it is deleted, and the file stays
-// as it was.
+// as it was. A file that another program holds open cannot be replaced, and the system then says "access
+// denied", as for a read-only file: the user is told that the file is in use instead.
 bool ReplaceWith(const std::string& temporary, const std::string& path, unsigned long* error) {
   if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-  if (error) *error = GetLastError();
+  DWORD e = GetLastError();
+  if (e == ERROR_ACCESS_DENIED && HeldByAnotherHandle(path)) e = ERROR_SHARING_VIOLATION;
+  if (error) *error = e;
   DeleteFileA(temporary.c_str());
   return false;
 }
@@ -210,15 +221,6 @@ bool IsTemporaryOfAnEndedProcess(const std::string& fileName) {
 
 }  // namespace
 
-bool WriteContactField(const std::string& name, const ContactField& field, const std::string& value,
-                       unsigned long* error) {
-  if (!IsUsableName(name)) {
-    if (error) *error = ERROR_INVALID_NAME;
-    return false;
-  }
-  return WriteFieldAt(ContactRecordPath(name), field, value, error);
-}
-
 std::string ReadContactField(const std::string& name, const ContactField& field) {
   if (!IsUsableName(name)) return {};
   return ReadFieldAt(ContactRecordPath(name), field);
@@ -272,14 +274,6 @@ bool ContactExists(const std::string& name) {
   if (!IsUsableName(name)) return false;
   const DWORD attributes = GetFileAttributesA(ContactRecordPath(name).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool WriteContactPhoto(const std::string& name, const platform::Bytes& bytes, unsigned long* error) {
-  if (!IsUsableName(name)) {
-    if (error) *error = ERROR_INVALID_NAME;
-    return false;
-  }
-  return platform::WriteFileBytes(ContactPhotoPath(name), bytes, error);
 }
 
 platform::Bytes ReadContactPhoto(const std::string& name) {

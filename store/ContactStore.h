@@ -32,26 +32,24 @@ inline bool IsUsableName(std::string_view name) { return CheckContactName(name) 
 inline constexpr size_t kMaxFieldBytes = 30000;
 inline constexpr size_t kMaxStoredUnits = 32000;
 
-// True when WriteContactField holds this value whole: at most kMaxFieldBytes, and a stored form that fits.
+// True when the record holds this value whole: at most kMaxFieldBytes, and a stored form that fits.
 bool FitsInRecord(std::string_view value);
 
 std::string ContactRecordPath(const std::string& name);  // root + "\\data\\联系人资料\\" + name + ".ini"
 std::string ContactPhotoPath(const std::string& name);   // root + "\\data\\联系人相片\\" + name + ".jpg"
 
-// On failure *error (when given) receives the system error code (GetLastError), ERROR_INVALID_NAME for an
-// unusable name, ERROR_INVALID_DATA for a value that does not fit (FitsInRecord) and ERROR_WRITE_FAULT for
-// a value the record file did not give back whole after the write. Every field write is read back.
-// No operation creates a folder or shows anything.
-bool WriteContactField(const std::string& name, const ContactField& field, const std::string& value,
-                       unsigned long* error = nullptr);
+// No operation creates a folder or shows anything. A missing file, section or key reads as the empty text
+// (or no bytes).
 std::string ReadContactField(const std::string& name, const ContactField& field);
-bool WriteContactPhoto(const std::string& name, const platform::Bytes& bytes, unsigned long* error = nullptr);
 platform::Bytes ReadContactPhoto(const std::string& name);
 
-// A whole contact: the ten writes go to a copy of the record file in its folder, which then takes the
-// record's place in one step; then the photo likewise, and only when the record was stored. A failure, or the
-// program ending at any moment, leaves each file whole: the old one or the new. The record's bytes are those
-// of the ten writes above (lines added by other means stay).
+// A whole contact: the ten values go, one profile write each in table order, to a copy of the record file in
+// its folder, which then takes the record's place in one step; then the photo likewise, and only when the
+// record was stored. A failure, or the program ending at any moment, leaves each file whole: the old one or
+// the new. Lines added to the record by other means stay. Every value is read back after its write.
+// A failure's error is the system's (GetLastError), ERROR_INVALID_NAME for an unusable name (both errors),
+// ERROR_INVALID_DATA for a value that does not fit (FitsInRecord), ERROR_WRITE_FAULT for a value the record
+// did not give back whole.
 struct ContactWrite {
   bool record = false;
   unsigned long recordError = 0;

@@ -1,12 +1,15 @@
-// Benchmark: writing and reading back a whole contact (ten fields and a photo) in a store that holds one
-// contact and in one that holds 10,000. The store keeps no index, so only the file system's name look-up
-// could make the larger store slower: the ratio should stay near 1. Under Wine on Linux a name that is not
-// in a folder is looked for by reading the whole folder (names are matched without regard to case), so
-// creating a new contact costs more in a large store there; rewriting an existing one and reading do not.
-// The benchmark therefore also rewrites a contact that exists and looks up one that does not.
+// Benchmark: writing a whole contact (ten fields and a photo, with WriteContact as the add window does) and
+// reading it back, in a store that holds one contact and in one that holds 10,000. The store keeps no index,
+// so only the file system's name look-up could make the larger store slower: the ratio should stay near 1.
+// Under Wine on Linux a name that is not in a folder is looked for by reading the whole folder (names are
+// matched without regard to case), so every write costs more in a large store there: creating a contact,
+// and rewriting one too, since each file is written as a temporary file of a new name that then takes its
+// place; reading does not. The benchmark therefore also rewrites a contact that exists and looks up one
+// that does not.
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -55,23 +58,23 @@ bool MakeStore(Store& s, const std::string& root, int contacts) {
   return true;
 }
 
-// One round: create a new contact the way the add window does, then look it up the way the query window does.
+bool Stored(const store::ContactWrite& done) { return done.record && done.photo; }
+
+// One round: create a new contact the way the add window does (WriteContact: the record on a copy that takes
+// its place, then the photo likewise), then look it up the way the query window does.
 bool Round(Store& s, int round, const platform::Bytes& photo) {
   store::SetRootForTesting(s.root);
   const std::string name = "测试" + std::to_string(round);
-  const std::string values[10] = {name, "30", "男", "同学", "老朋友", "123456789", "100000", "010-12345678",
-                                  "北京市海淀区", "第一行\r\n第二行"};
+  const std::array<std::string, 10> values = {name, "30", "男", "同学", "老朋友", "123456789", "100000",
+                                              "010-12345678", "北京市海淀区", "第一行\r\n第二行"};
   double t0 = bench::NowMs();
-  bool ok = true;
-  for (int i = 0; i < 10; ++i) ok = store::WriteContactField(name, store::kContactFields[i], values[i]) && ok;
-  ok = store::WriteContactPhoto(name, photo) && ok;
+  bool ok = Stored(store::WriteContact(name, values, photo));
   double t1 = bench::NowMs();
   for (int i = 0; i < 10; ++i) ok = store::ReadContactField(name, store::kContactFields[i]) == values[i] && ok;
   ok = store::ReadContactPhoto(name) == photo && ok;
   double t2 = bench::NowMs();
   // The same contact written again: every file now exists.
-  for (int i = 0; i < 10; ++i) ok = store::WriteContactField(name, store::kContactFields[i], values[i]) && ok;
-  ok = store::WriteContactPhoto(name, photo) && ok;
+  ok = Stored(store::WriteContact(name, values, photo)) && ok;
   double t3 = bench::NowMs();
   // A name without a record: every look-up misses.
   const std::string nobody = "无此人" + std::to_string(round);

@@ -63,7 +63,8 @@ TEST(LoadWindow, BuildsOnceRunsTheCreatedEventAndRefusesAGoneOwner) {
 
 // ---- commands that fail ----
 
-// Watches for message boxes of this process until stopped, closing each with OK; keeps what the last one said.
+// Watches for message boxes of this process until stopped (for a minute at most), closing each with OK;
+// keeps what the last one said.
 class MessageBoxWatch {
  public:
   MessageBoxWatch() : thread_([this] { Watch(); }) {}
@@ -89,7 +90,7 @@ class MessageBoxWatch {
     return FALSE;
   }
   void Watch() {
-    while (!stop_) {
+    for (const DWORD start = GetTickCount(); !stop_ && GetTickCount() - start < 60000;) {
       HWND box = nullptr;
       EnumWindows(FindBox, reinterpret_cast<LPARAM>(&box));
       if (box) {

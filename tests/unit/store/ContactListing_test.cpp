@@ -59,12 +59,26 @@ struct ListingFolder : ::testing::Test {
 };
 
 // The watch's notifications come from another thread of the system: waited for a while.
-bool ChangedWithin(store::RecordFolderWatch& watch, int ms) {
-  for (int t = 0; t < ms; t += 20) {
+bool ChangedWithin(store::RecordFolderWatch& watch, DWORD ms) {
+  for (const DWORD start = GetTickCount();; Sleep(20)) {
     if (watch.Changed()) return true;
-    Sleep(20);
+    if (GetTickCount() - start >= ms) return false;
   }
-  return false;
+}
+
+// One change may signal more than once: the watch counts as settled once it has said nothing for quiet
+// milliseconds. False when it never settles (no watch at all says "changed" every time).
+bool SettledWithin(store::RecordFolderWatch& watch, DWORD quiet, DWORD ms) {
+  const DWORD start = GetTickCount();
+  for (DWORD lastChange = start;; Sleep(20)) {
+    const DWORD now = GetTickCount();
+    if (watch.Changed()) {
+      lastChange = now;
+    } else if (now - lastChange >= quiet) {
+      return true;
+    }
+    if (now - start >= ms) return false;
+  }
 }
 
 TEST_F(ListingFolder, ListsRecordFilesOnlyWithTheirSizes) {
@@ -86,9 +100,8 @@ TEST_F(ListingFolder, TheWatchSaysWhenFilesAreAddedWrittenOrRemoved) {
   store::RecordFolderWatch watch;
   EXPECT_TRUE(watch.Changed()) << "the first time";
   Write("张三.ini", "a");
-  EXPECT_TRUE(ChangedWithin(watch, 2000)) << "added";
-  Sleep(200);
-  while (watch.Changed()) Sleep(50);  // one change may signal more than once
+  EXPECT_TRUE(ChangedWithin(watch, 10000)) << "added";
+  ASSERT_TRUE(SettledWithin(watch, 200, 10000)) << "the watch goes on saying changed";
   EXPECT_FALSE(ChangedWithin(watch, 300)) << "nothing happened";
 
   HANDLE h = CreateFileA((folder + "\\张三.ini").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -97,12 +110,11 @@ TEST_F(ListingFolder, TheWatchSaysWhenFilesAreAddedWrittenOrRemoved) {
   DWORD written = 0;
   WriteFile(h, "bc", 2, &written, nullptr);
   CloseHandle(h);
-  EXPECT_TRUE(ChangedWithin(watch, 2000)) << "written";
-  Sleep(200);
-  while (watch.Changed()) Sleep(50);
+  EXPECT_TRUE(ChangedWithin(watch, 10000)) << "written";
+  ASSERT_TRUE(SettledWithin(watch, 200, 10000)) << "the watch goes on saying changed";
 
   ASSERT_TRUE(DeleteFileA((folder + "\\张三.ini").c_str()));
-  EXPECT_TRUE(ChangedWithin(watch, 2000)) << "removed";
+  EXPECT_TRUE(ChangedWithin(watch, 10000)) << "removed";
 }
 
 TEST_F(ListingFolder, NoFolderNoWatch) {

@@ -97,8 +97,29 @@ class ContactStore : public ::testing::Test {
   std::string root_;
 };
 
+std::array<std::string, 10> Values(const std::string (&v)[10]) {
+  std::array<std::string, 10> a;
+  for (int i = 0; i < 10; ++i) a[i] = v[i];
+  return a;
+}
+
+// A contact's ten values: the name first, `other` in the last field (其他), the rest empty.
+std::array<std::string, 10> NameAndOther(const std::string& name, const std::string& other = "") {
+  std::array<std::string, 10> a;
+  a[0] = name;
+  a[9] = other;
+  return a;
+}
+
+std::array<std::string, 10> AllTen(const std::string& value) {
+  std::array<std::string, 10> a;
+  a.fill(value);
+  return a;
+}
+
 void WriteAll(const std::string& name, const std::string (&values)[10]) {
-  for (int i = 0; i < 10; ++i) ASSERT_TRUE(store::WriteContactField(name, kContactFields[i], values[i])) << i;
+  const store::ContactWrite done = store::WriteContact(name, Values(values), Bytes());
+  ASSERT_TRUE(done.record) << done.recordError;
 }
 
 TEST_F(ContactStore, PathsHangUnderTheRoot) {
@@ -132,7 +153,7 @@ TEST_F(ContactStore, EmptyValuesKeepTheirKeyLines) {
             "[个人信息5]\r\n备注=\r\n[个人信息6]\r\n腾讯QQ=\r\n[个人信息7]\r\n邮政编码=\r\n"
             "[个人信息8]\r\n联系电话=\r\n[个人信息9]\r\n家庭地址=\r\n[个人信息10]\r\n其他=\r\n");
   // Writing the empty text over a value keeps the key too.
-  ASSERT_TRUE(store::WriteContactField("a", kContactFields[0], ""));
+  ASSERT_TRUE(store::WriteContact("a", NameAndOther(""), Bytes()).record);
   EXPECT_NE(FileText(RecordFile("a")).find("[个人信息1]\r\n姓名=\r\n"), std::string::npos);
   EXPECT_EQ(store::ReadContactField("a", kContactFields[0]), "");
 }
@@ -204,15 +225,14 @@ TEST_F(ContactStore, HardValuesRoundTrip) {
       {"backslashes", "C:\\new\\r"},
   };
   for (const auto& [what, value] : values) {
-    ASSERT_TRUE(store::WriteContactField("难", kContactFields[0], "难")) << what;
-    ASSERT_TRUE(store::WriteContactField("难", kContactFields[9], value)) << what;
+    ASSERT_TRUE(store::WriteContact("难", NameAndOther("难", value), Bytes()).record) << what;
     EXPECT_EQ(store::ReadContactField("难", kContactFields[9]), value) << what;
-    // Nothing leaked into lines of its own: still two sections of one key each.
+    // Nothing leaked into lines of its own: still ten sections of one key each.
     const std::string file = FileText(RecordFile("难"));
     EXPECT_EQ(file.substr(0, 22), "[个人信息1]\r\n姓名=难\r\n") << what;
     size_t lines = 0;
     for (size_t at = file.find("\r\n"); at != std::string::npos; at = file.find("\r\n", at + 2)) ++lines;
-    EXPECT_EQ(lines, 4u) << what;
+    EXPECT_EQ(lines, 20u) << what;
     EXPECT_EQ(store::ReadContactField("难", kContactFields[0]), "难") << what;
   }
 }
@@ -236,8 +256,7 @@ TEST_F(ContactStore, ValuesUpToTheMaximumAreHeldWhole) {
   for (const auto& [what, value] : values) {
     ASSERT_EQ(value.size(), store::kMaxFieldBytes) << what;
     EXPECT_TRUE(store::FitsInRecord(value)) << what;
-    ASSERT_TRUE(store::WriteContactField("长", kContactFields[0], "长")) << what;
-    ASSERT_TRUE(store::WriteContactField("长", kContactFields[9], value)) << what;
+    ASSERT_TRUE(store::WriteContact("长", NameAndOther("长", value), Bytes()).record) << what;
     EXPECT_TRUE(store::ReadContactField("长", kContactFields[9]) == value) << what;
     EXPECT_EQ(store::ReadContactField("长", kContactFields[0]), "长") << what;
   }
@@ -254,15 +273,15 @@ TEST_F(ContactStore, LongerValuesAreRefusedBeforeAnythingIsWritten) {
       {"825 KB, where the writer crashes", huge},
       {"30000 control bytes, whose stored form is four times as long", std::string(store::kMaxFieldBytes, '\t')},
   };
-  ASSERT_TRUE(store::WriteContactField("长", kContactFields[9], "旧"));
+  ASSERT_TRUE(store::WriteContact("长", NameAndOther("长", "旧"), Bytes()).record);
   const std::string before = FileText(RecordFile("长"));
   for (const auto& [what, value] : values) {
     EXPECT_FALSE(store::FitsInRecord(value)) << what;
-    unsigned long error = 0;
-    EXPECT_FALSE(store::WriteContactField("长", kContactFields[9], value, &error)) << what;
-    EXPECT_EQ(error, static_cast<unsigned long>(ERROR_INVALID_DATA)) << what;
+    const store::ContactWrite done = store::WriteContact("长", NameAndOther("长", value), Bytes());
+    EXPECT_FALSE(done.record) << what;
+    EXPECT_EQ(done.recordError, static_cast<unsigned long>(ERROR_INVALID_DATA)) << what;
     EXPECT_EQ(FileText(RecordFile("长")), before) << what;
-    EXPECT_FALSE(store::WriteContactField("新", kContactFields[9], value)) << what;
+    EXPECT_FALSE(store::WriteContact("新", NameAndOther("新", value), Bytes()).record) << what;
     EXPECT_FALSE(Exists(RecordFile("新"))) << what;
   }
 }
@@ -274,19 +293,23 @@ TEST_F(ContactStore, PlainValuesAreStoredByteForByte) {
       {"url", "http://a/b%20c"},
       {"trail byte 0x5C", "誠"},
   };
+  const std::string firstNine =
+      "[个人信息1]\r\n姓名=p\r\n[个人信息2]\r\n年龄=\r\n[个人信息3]\r\n性别=\r\n[个人信息4]\r\n关系=\r\n"
+      "[个人信息5]\r\n备注=\r\n[个人信息6]\r\n腾讯QQ=\r\n[个人信息7]\r\n邮政编码=\r\n[个人信息8]\r\n联系电话=\r\n"
+      "[个人信息9]\r\n家庭地址=\r\n";
   for (const auto& [what, value] : values) {
-    ASSERT_TRUE(store::WriteContactField("p", kContactFields[9], value)) << what;
-    EXPECT_EQ(FileText(RecordFile("p")), std::string("[个人信息10]\r\n其他=") + value + "\r\n") << what;
+    ASSERT_TRUE(store::WriteContact("p", NameAndOther("p", value), Bytes()).record) << what;
+    EXPECT_EQ(FileText(RecordFile("p")), firstNine + "[个人信息10]\r\n其他=" + value + "\r\n") << what;
   }
 }
 
 TEST_F(ContactStore, NamesDifferingInLatinCaseAddressOneRecord) {
-  ASSERT_TRUE(store::WriteContactField("Zhang San", kContactFields[0], "Zhang San"));
-  ASSERT_TRUE(store::WriteContactPhoto("Zhang San", BytesOf("JPEG")));
-  ASSERT_TRUE(store::WriteContactField("zHANG sAN", kContactFields[1], "40"));
+  ASSERT_TRUE(store::WriteContact("Zhang San", Values({"Zhang San", "30"}), BytesOf("JPEG")).photo);
   EXPECT_EQ(store::ReadContactField("ZHANG SAN", kContactFields[0]), "Zhang San");
-  EXPECT_EQ(store::ReadContactField("zhang san", kContactFields[1]), "40");
   EXPECT_EQ(Text(store::ReadContactPhoto("ZHANG san")), "JPEG");
+  ASSERT_TRUE(store::WriteContact("zHANG sAN", Values({"Zhang San", "40"}), BytesOf("JPEG")).photo);
+  EXPECT_EQ(store::ReadContactField("zhang san", kContactFields[1]), "40");
+  EXPECT_EQ(Tree().size(), 5u) << "one record file and one photo";
   const store::Deletion d = store::DeleteContactRecord("zhang SAN");
   EXPECT_TRUE(d.record);
   EXPECT_TRUE(d.photo);
@@ -305,15 +328,12 @@ TEST_F(ContactStore, UnusableNamesWriteReadAndDeleteNothing) {
       "CON", "nul", "Aux.ini", "com1  .x", "LPT9",
   };
   for (const char* name : names) {
-    for (const auto& field : kContactFields) {
-      unsigned long error = 0;
-      EXPECT_FALSE(store::WriteContactField(name, field, "v", &error)) << name;
-      EXPECT_EQ(error, static_cast<unsigned long>(ERROR_INVALID_NAME)) << name;
-      EXPECT_EQ(store::ReadContactField(name, field), "") << name;
-    }
-    unsigned long error = 0;
-    EXPECT_FALSE(store::WriteContactPhoto(name, BytesOf("new"), &error)) << name;
-    EXPECT_EQ(error, static_cast<unsigned long>(ERROR_INVALID_NAME)) << name;
+    const store::ContactWrite done = store::WriteContact(name, AllTen("v"), BytesOf("new"));
+    EXPECT_FALSE(done.record) << name;
+    EXPECT_EQ(done.recordError, static_cast<unsigned long>(ERROR_INVALID_NAME)) << name;
+    EXPECT_FALSE(done.photo) << name;
+    EXPECT_EQ(done.photoError, static_cast<unsigned long>(ERROR_INVALID_NAME)) << name;
+    for (const auto& field : kContactFields) EXPECT_EQ(store::ReadContactField(name, field), "") << name;
     EXPECT_TRUE(store::ReadContactPhoto(name).empty()) << name;
     const store::Deletion d = store::DeleteContactRecord(name);
     EXPECT_FALSE(d.record) << name;
@@ -327,8 +347,8 @@ TEST_F(ContactStore, UnusableNamesWriteReadAndDeleteNothing) {
 TEST_F(ContactStore, UsableOddNamesAreStored) {
   const char* names[] = {"", "誠盶", " 前后 ", "a.b", "CONSOLE", "x.con", "O'Brien"};
   for (const char* name : names) {
-    ASSERT_TRUE(store::WriteContactField(name, kContactFields[0], name)) << name;
-    ASSERT_TRUE(store::WriteContactPhoto(name, BytesOf("p"))) << name;
+    const store::ContactWrite done = store::WriteContact(name, NameAndOther(name), BytesOf("p"));
+    ASSERT_TRUE(done.record && done.photo) << name;
     EXPECT_EQ(store::ReadContactField(name, kContactFields[0]), name) << name;
     EXPECT_TRUE(Exists(RecordFile(name))) << name;
     EXPECT_EQ(FileText(PhotoFile(name)), "p") << name;
@@ -350,22 +370,26 @@ TEST_F(ContactStore, MissingFolderFailsOnlyItsOwnFiles) {
   };
   for (const auto& c : cases) {
     SetUp();  // a fresh root with both folders
+    if (c.photo_folder) PutFile(PhotoFile("王五"), "old");  // a photo stored before
     if (!c.record_folder) {
       ASSERT_TRUE(RemoveDirectoryA(RecordFolder().c_str())) << c.name;
     }
     if (!c.photo_folder) {
       ASSERT_TRUE(RemoveDirectoryA(PhotoFolder().c_str())) << c.name;
     }
+    const store::ContactWrite done = store::WriteContact("王五", AllTen("v"), BytesOf("jpg"));
+    EXPECT_EQ(done.record, c.record_folder) << c.name;
+    EXPECT_EQ(done.recordError != 0, !c.record_folder) << c.name;
     for (const auto& field : kContactFields) {
-      unsigned long error = 0;
-      EXPECT_EQ(store::WriteContactField("王五", field, "v", &error), c.record_folder) << c.name;
-      EXPECT_EQ(error != 0, !c.record_folder) << c.name;
       EXPECT_EQ(store::ReadContactField("王五", field), c.record_folder ? "v" : "") << c.name;
     }
-    unsigned long error = 0;
-    EXPECT_EQ(store::WriteContactPhoto("王五", BytesOf("jpg"), &error), c.photo_folder) << c.name;
-    EXPECT_EQ(error, c.photo_folder ? 0ul : static_cast<unsigned long>(ERROR_PATH_NOT_FOUND)) << c.name;
-    EXPECT_EQ(Text(store::ReadContactPhoto("王五")), c.photo_folder ? "jpg" : "") << c.name;
+    // The photo is tried only once the record is stored: without the record folder the old one stays.
+    EXPECT_EQ(done.photo, c.record_folder && c.photo_folder) << c.name;
+    EXPECT_EQ(done.photoError, c.record_folder && !c.photo_folder ? static_cast<unsigned long>(ERROR_PATH_NOT_FOUND)
+                                                                  : 0ul)
+        << c.name;
+    EXPECT_EQ(Text(store::ReadContactPhoto("王五")), !c.photo_folder ? "" : c.record_folder ? "jpg" : "old")
+        << c.name;
     EXPECT_EQ(Exists(RecordFolder()), c.record_folder) << c.name;  // no folder is ever created
     EXPECT_EQ(Exists(PhotoFolder()), c.photo_folder) << c.name;
     const store::Deletion d = store::DeleteContactRecord("王五");
@@ -395,11 +419,11 @@ TEST_F(ContactStore, DeletionTriesBothFiles) {
 }
 
 TEST_F(ContactStore, PhotoWritesReplaceTheWholeFile) {
-  ASSERT_TRUE(store::WriteContactPhoto("p", Bytes(5000, 0xAB)));
-  ASSERT_TRUE(store::WriteContactPhoto("p", BytesOf("\xFF\xD8\xFF")));
+  ASSERT_TRUE(store::WriteContact("p", NameAndOther("p"), Bytes(5000, 0xAB)).photo);
+  ASSERT_TRUE(store::WriteContact("p", NameAndOther("p"), BytesOf("\xFF\xD8\xFF")).photo);
   EXPECT_EQ(FileText(PhotoFile("p")), "\xFF\xD8\xFF");
   EXPECT_EQ(Text(store::ReadContactPhoto("p")), "\xFF\xD8\xFF");
-  ASSERT_TRUE(store::WriteContactPhoto("p", Bytes()));
+  ASSERT_TRUE(store::WriteContact("p", NameAndOther("p"), Bytes()).photo);
   EXPECT_TRUE(Exists(PhotoFile("p")));
   EXPECT_EQ(FileText(PhotoFile("p")), "");
   EXPECT_TRUE(store::ReadContactPhoto("p").empty());
@@ -407,7 +431,7 @@ TEST_F(ContactStore, PhotoWritesReplaceTheWholeFile) {
 }
 
 TEST_F(ContactStore, PhotoHeldByAnotherHandle) {
-  ASSERT_TRUE(store::WriteContactPhoto("h", BytesOf("old photo")));
+  ASSERT_TRUE(store::WriteContact("h", NameAndOther("h"), BytesOf("old photo")).photo);
   struct Case {
     const char* name;
     DWORD access;
@@ -423,9 +447,9 @@ TEST_F(ContactStore, PhotoHeldByAnotherHandle) {
     platform::UniqueFile other(CreateFileA(PhotoFile("h").c_str(), c.access, c.share, nullptr, OPEN_EXISTING,
                                            FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(other) << c.name;
-    unsigned long error = 0;
-    EXPECT_FALSE(store::WriteContactPhoto("h", BytesOf("new"), &error)) << c.name;
-    EXPECT_EQ(error, static_cast<unsigned long>(ERROR_SHARING_VIOLATION)) << c.name;
+    const store::ContactWrite done = store::WriteContact("h", NameAndOther("h"), BytesOf("new"));
+    EXPECT_FALSE(done.photo) << c.name;
+    EXPECT_EQ(done.photoError, static_cast<unsigned long>(ERROR_SHARING_VIOLATION)) << c.name;
     EXPECT_EQ(Text(store::ReadContactPhoto("h")), c.readable ? "old photo" : "") << c.name;
     other.Reset();
     EXPECT_EQ(Text(store::ReadContactPhoto("h")), "old photo") << c.name;  // the failed write changed nothing
@@ -433,15 +457,15 @@ TEST_F(ContactStore, PhotoHeldByAnotherHandle) {
 }
 
 TEST_F(ContactStore, RecordFileHeldWithoutSharingFailsTheWrite) {
-  ASSERT_TRUE(store::WriteContactField("r", kContactFields[0], "r"));
+  ASSERT_TRUE(store::WriteContact("r", NameAndOther("r"), Bytes()).record);
   const std::string before = FileText(RecordFile("r"));
   {
     platform::UniqueFile other(CreateFileA(RecordFile("r").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                            FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(other);
-    unsigned long error = 0;
-    EXPECT_FALSE(store::WriteContactField("r", kContactFields[1], "9", &error));
-    EXPECT_EQ(error, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
+    const store::ContactWrite done = store::WriteContact("r", Values({"r", "9"}), Bytes());
+    EXPECT_FALSE(done.record);
+    EXPECT_EQ(done.recordError, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
   }
   EXPECT_EQ(FileText(RecordFile("r")), before);
 }
@@ -451,12 +475,6 @@ TEST_F(ContactStore, RecordFileHeldWithoutSharingFailsTheWrite) {
 std::vector<std::string> Sorted(std::vector<std::string> v) {
   std::sort(v.begin(), v.end());
   return v;
-}
-
-std::array<std::string, 10> Values(const std::string (&v)[10]) {
-  std::array<std::string, 10> a;
-  for (int i = 0; i < 10; ++i) a[i] = v[i];
-  return a;
 }
 
 TEST_F(ContactStore, AWholeContactHasTheBytesOfTheTenWritesAndLeavesNoTemporaryFile) {

@@ -1,9 +1,12 @@
-// The generated readings table: its coverage of GBK's Hanzi and the readings the suggestions rely on.
+// The generated readings table: every GBK Hanzi the Unicode data gives a reading has one, and the readings
+// the suggestions rely on.
 #include "suggest/Readings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,33 +28,27 @@ bool Has(const std::vector<std::string>& readings, const std::string& r) {
   return std::find(readings.begin(), readings.end(), r) != readings.end();
 }
 
-// GBK's Hanzi: GB2312's two levels (B0A1..F7FE, but D7FA..D7FE), GBK/3 (8140..A0FE), GBK/4 (AA40..FEA0), 〇.
-bool IsGbkHanzi(unsigned lead, unsigned trail) {
-  if (trail == 0x7F) return false;
-  if (lead >= 0xB0 && lead <= 0xF7 && trail >= 0xA1 && trail <= 0xFE) return !(lead == 0xD7 && trail >= 0xFA);
-  if (lead >= 0x81 && lead <= 0xA0 && trail >= 0x40 && trail <= 0xFE) return true;
-  if (lead >= 0xAA && lead <= 0xFE && trail >= 0x40 && trail <= 0xA0) return !(lead == 0xFE && trail >= 0x50);
-  return lead == 0xA9 && trail == 0x96;
-}
+// The GBK codes of the characters the Unicode data gives a reading, listed at build time straight from
+// Unihan_Readings.txt (list-hanzi-with-readings.py), the data the table is made from.
+const uint16_t kWithReadingInTheData[] = {
+#include "HanziWithReadings.inc"
+};
 
 }  // namespace
 
-TEST(Readings, CoverAllButTwentyTwoOfGbksHanzi) {
-  int hanzi = 0;
-  std::vector<unsigned> without;
-  for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
-    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-      if (!IsGbkHanzi(lead, trail)) continue;
-      ++hanzi;
-      if (suggest::ReadingsOf(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)).empty())
-        without.push_back(lead << 8 | trail);
+TEST(Readings, EveryGbkHanziWithAReadingInTheDataHasOne) {
+  size_t without = 0;
+  std::string first;  // the GBK codes of the first few without one
+  for (const uint16_t code : kWithReadingInTheData) {
+    if (!suggest::ReadingsOf(static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code)).empty())
+      continue;
+    if (++without <= 20) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%04X ", code);
+      first += hex;
     }
   }
-  EXPECT_EQ(hanzi, 20924);
-  EXPECT_EQ(without.size(), 22u);
-  // Those without a reading anywhere: rare characters of GBK/3 and GBK/4, and FE42..FE4F's ideographs.
-  EXPECT_TRUE(std::find(without.begin(), without.end(), 0x83BEu) != without.end());  // 兙
-  EXPECT_TRUE(std::find(without.begin(), without.end(), 0xFE44u) != without.end());  // 﨑
+  EXPECT_EQ(without, 0u) << "without a reading in the table: " << first;
 }
 
 TEST(Readings, SurnameReadings) {

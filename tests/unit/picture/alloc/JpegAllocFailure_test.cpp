@@ -43,11 +43,6 @@ using picture_test::ReadFile;
 
 TEST(JpegAllocFailure, ThePixelBufferFailingReleasesTheDecoder) {
   if (!CorpusPresent()) GTEST_SKIP() << "no corpus at " << CorpusDir();
-#if defined(__x86_64__) && defined(_WIN32)
-  // Seen under Wine 8: once an exception has left the frame that called setjmp, later decodes read their
-  // size limits as 0. The product is 32-bit, and its build runs this test.
-  GTEST_SKIP() << "64-bit Windows build: exceptions through libjpeg's setjmp frame";
-#endif
   // Baseline; progressive, whose coefficients of the whole picture libjpeg holds by then.
   for (const char* name : {"libjpeg-turbo/testorig.jpg", "wuffs/peacock.progressive.jpeg"}) {
     SCOPED_TRACE(name);
