@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "add/ShowWholePhoto.h"
+#include "contactview/ShowWholePhoto.h"
 #include "resources/Resources.h"
 
 namespace add {
@@ -36,7 +36,7 @@ const ControlDef kControls[] = {
   {kButton4,   Kind::Button,     nullptr,  304, 104, 144,  48, "清除照片",   {.icon = res::kIconClearPhoto, .onClick = ClearPhoto}},
   {kButton3,   Kind::Button,     kGroup5,   16,  16, 144,  48, "重新输入",   {.icon = res::kIconRetype, .onClick = ClearFields}},
   {kGroup5,    Kind::GroupBox,   kGroup1,  280,  32, 176, 128, nullptr,      {}},
-  {kPicture1,  Kind::PicBox,     kGroup2,    8,  16, 352, 400, nullptr,      {.onDoubleClick = ShowWholePhoto}},
+  {kPicture1,  Kind::PicBox,     kGroup2,    8,  16, 352, 400, nullptr,      {.onDoubleClick = contactview::ShowWholePhoto}},
   {kDialog1,   Kind::CommonDlg,  kGroup1,  304, 184,  88,  72, nullptr,      {.dialog = &kPhotoDialog}},
   {kButton2,   Kind::Button,     nullptr,  712, 480, 120,  64, "选择相片",   {.icon = res::kIconCamera, .onClick = ChoosePhoto}},
   {kEdit10,    Kind::EditBox,    nullptr,  112, 400, 344,  40, nullptr,      {}},

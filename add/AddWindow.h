@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "add/FieldBoxes.h"
+#include "contactview/FieldBoxes.h"
 #include "platform/Bytes.h"
 #include "platform/Window.h"
 
@@ -12,13 +12,34 @@ namespace add {
 
 extern const platform::WindowDef kAddWindow;
 
-// The names of its controls (the field boxes kEdit1 to kEdit10 and their labels kLabel1 to kLabel9 are in
-// add/FieldBoxes.h).
+// The names of its controls. The field boxes, their labels and the photo box have the names of the query
+// window's.
+using contactview::kEdit1;
+using contactview::kEdit2;
+using contactview::kEdit3;
+using contactview::kEdit4;
+using contactview::kEdit5;
+using contactview::kEdit6;
+using contactview::kEdit7;
+using contactview::kEdit8;
+using contactview::kEdit9;
+using contactview::kEdit10;
+using contactview::kLabel1;
+using contactview::kLabel2;
+using contactview::kLabel3;
+using contactview::kLabel4;
+using contactview::kLabel5;
+using contactview::kLabel6;
+using contactview::kLabel7;
+using contactview::kLabel8;
+using contactview::kLabel9;
+using contactview::kPicture1;
+using contactview::FieldBox;
+using contactview::kFieldBoxes;
 inline constexpr char kButton1[] = "按钮1";        // 添加联系人
 inline constexpr char kButton2[] = "按钮2";        // 选择相片
 inline constexpr char kButton3[] = "按钮3";        // 重新输入
 inline constexpr char kButton4[] = "按钮4";        // 清除照片
-inline constexpr char kPicture1[] = "图片框1";     // the photo
 inline constexpr char kDialog1[] = "通用对话框1";  // the photo's open dialog
 inline constexpr char kGroup1[] = "分组框1";
 inline constexpr char kGroup2[] = "分组框2";

@@ -18,7 +18,7 @@ void ChangeShownContact(platform::Window& window) {
     return;
   }
   add::ShownContact shown;
-  for (size_t i = 0; i < shown.values.size(); ++i) shown.values[i] = window.Text(add::kFieldBoxes[i].box);
+  for (size_t i = 0; i < shown.values.size(); ++i) shown.values[i] = window.Text(contactview::kFieldBoxes[i].box);
   shown.photo = window.Picture(kPicture1);
   const std::string stored = add::ChangeContact(shown);
   window.SetText(kEdit11, stored);

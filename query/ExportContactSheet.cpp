@@ -22,7 +22,7 @@ const char kNotSaved[] = "联系人信息保存失败！\r\n无法写入文件�
 
 void ExportContactSheet(platform::Window& window) {
   // One line per field: its label, the box's text, CR LF; each box is read just before its own line goes in.
-  for (const add::FieldBox& f : add::kFieldBoxes) {
+  for (const contactview::FieldBox& f : contactview::kFieldBoxes) {
     window.AppendText(kEdit12, f.sheetLabel + window.Text(f.box) + kLineEnd);
   }
   if (!window.OpenDialog(kDialog1)) return;  // cancelled: the new lines stay in the sheet

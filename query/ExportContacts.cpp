@@ -73,7 +73,7 @@ void ExportShownContact(platform::Window& window) {
     return;
   }
   std::array<std::string, 10> values;
-  for (size_t i = 0; i < values.size(); ++i) values[i] = window.Text(add::kFieldBoxes[i].box);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = window.Text(contactview::kFieldBoxes[i].box);
   platform::FileChoice choice{values[0], 1};
   if (!platform::ChooseFile(window.Handle(), kExportCardDialog, &choice)) return;
 

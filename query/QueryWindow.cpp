@@ -3,7 +3,7 @@
 
 #include <commdlg.h>
 
-#include "add/ShowWholePhoto.h"
+#include "contactview/ShowWholePhoto.h"
 #include "query/ContactSuggestions.h"
 #include "resources/Resources.h"
 
@@ -62,7 +62,7 @@ const ControlDef kControls[] = {
   {kLabel3,    Kind::Label,      nullptr,   16, 160,  64,  40, "性别：",            {}},
   {kLabel2,    Kind::Label,      nullptr,   16, 112,  64,  40, "年龄：",            {}},
   {kLabel1,    Kind::Label,      kGroup1,    8,  16,  64,  40, "姓名：",            {}},
-  {kPicture1,  Kind::PicBox,     kGroup2,    8,  16, 264, 416, nullptr,             {.onDoubleClick = add::ShowWholePhoto}},
+  {kPicture1,  Kind::PicBox,     kGroup2,    8,  16, 264, 416, nullptr,             {.onDoubleClick = contactview::ShowWholePhoto}},
   {kGroup2,    Kind::GroupBox,   kGroup1,  560,  16, 280, 440, "照片",              {}},
   {kGroup1,    Kind::GroupBox,   nullptr,    8,  48, 848, 592, nullptr,             {}},
 };

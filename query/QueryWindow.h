@@ -1,33 +1,35 @@
 // The start-up window: look-up, deletion, the contact sheet, the about box, the author page, the add window.
 #pragma once
 
-#include "add/FieldBoxes.h"
+#include "contactview/FieldBoxes.h"
 #include "platform/Window.h"
 
 namespace query {
 
 extern const platform::WindowDef kQueryWindow;
 
-// The names of its controls. The ten display boxes and their labels have the names of the add window's.
-using add::kEdit1;
-using add::kEdit2;
-using add::kEdit3;
-using add::kEdit4;
-using add::kEdit5;
-using add::kEdit6;
-using add::kEdit7;
-using add::kEdit8;
-using add::kEdit9;
-using add::kEdit10;
-using add::kLabel1;
-using add::kLabel2;
-using add::kLabel3;
-using add::kLabel4;
-using add::kLabel5;
-using add::kLabel6;
-using add::kLabel7;
-using add::kLabel8;
-using add::kLabel9;
+// The names of its controls. The ten display boxes, their labels and the photo box have the names of the
+// add window's.
+using contactview::kEdit1;
+using contactview::kEdit2;
+using contactview::kEdit3;
+using contactview::kEdit4;
+using contactview::kEdit5;
+using contactview::kEdit6;
+using contactview::kEdit7;
+using contactview::kEdit8;
+using contactview::kEdit9;
+using contactview::kEdit10;
+using contactview::kLabel1;
+using contactview::kLabel2;
+using contactview::kLabel3;
+using contactview::kLabel4;
+using contactview::kLabel5;
+using contactview::kLabel6;
+using contactview::kLabel7;
+using contactview::kLabel8;
+using contactview::kLabel9;
+using contactview::kPicture1;
 inline constexpr char kEdit11[] = "编辑框11";      // the name to look up
 inline constexpr char kEdit12[] = "编辑框12";      // the contact sheet (below the client area)
 inline constexpr char kButton1[] = "按钮1";        // 保存信息
@@ -36,7 +38,6 @@ inline constexpr char kButton3[] = "按钮3";        // 搜索
 inline constexpr char kButton4[] = "按钮4";        // 添加联系人
 inline constexpr char kButton5[] = "按钮5";        // 作者网站
 inline constexpr char kButton6[] = "按钮6";        // 关于
-inline constexpr char kPicture1[] = "图片框1";     // the photo
 inline constexpr char kDialog1[] = "通用对话框1";  // the contact sheet's save dialog
 inline constexpr char kLabel10[] = "标签10";
 inline constexpr char kGroup1[] = "分组框1";

@@ -22,7 +22,7 @@ void SearchContact(platform::Window& window) {
   std::wstring unstorable;
   const std::string name = window.Text(kEdit11, &unstorable);
   // Every box is written, also with the empty text, so nothing of an earlier search stays on screen.
-  for (const add::FieldBox& f : add::kFieldBoxes) window.SetText(f.box, store::ReadContactField(name, *f.field));
+  for (const contactview::FieldBox& f : contactview::kFieldBoxes) window.SetText(f.box, store::ReadContactField(name, *f.field));
   window.SetPicture(kPicture1, store::ReadContactPhoto(name));
 
   // The tests come only after all reads.

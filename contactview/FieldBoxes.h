@@ -1,7 +1,7 @@
-// The ten fields of a contact as both windows show them: the same box and label names in both windows
-// (field 1 in 编辑框2, fields 2 to 9 in 编辑框3 to 编辑框10, field 10 in 编辑框1, each with its label on
-// the same row; field 10's is the caption of the group box around it) and the label of each line of the
-// contact sheet.
+// A contact as both windows show it: the same box and label names in both windows (field 1 in 编辑框2,
+// fields 2 to 9 in 编辑框3 to 编辑框10, field 10 in 编辑框1, each with its label on the same row; field 10's
+// is the caption of the group box around it; the photo in 图片框1) and the label of each line of the contact
+// sheet.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,7 @@
 
 #include "store/ContactStore.h"
 
-namespace add {
+namespace contactview {
 
 inline constexpr char kEdit1[] = "编辑框1";    // field 10, other (several lines)
 inline constexpr char kEdit2[] = "编辑框2";    // field 1, name
@@ -30,6 +30,7 @@ inline constexpr char kLabel6[] = "标签6";      // 家庭地址：
 inline constexpr char kLabel7[] = "标签7";      // 腾讯QQ：
 inline constexpr char kLabel8[] = "标签8";      // 邮政编码：
 inline constexpr char kLabel9[] = "标签9";      // 备注：
+inline constexpr char kPicture1[] = "图片框1";  // the photo
 
 struct FieldBox {
   const store::ContactField* field;
@@ -61,4 +62,4 @@ constexpr bool FollowsTheFieldTable() {
 }
 static_assert(FollowsTheFieldTable(), "one box for each field, in the order of the field table");
 
-}  // namespace add
+}  // namespace contactview

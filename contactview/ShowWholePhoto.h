@@ -3,10 +3,10 @@
 
 #include "platform/Window.h"
 
-namespace add {
+namespace contactview {
 
 // Opens the photo window on 图片框1's picture, captioned with the name box's text; nothing for an empty box
 // or bytes that hold no picture.
 void ShowWholePhoto(platform::Window& window);
 
-}  // namespace add
+}  // namespace contactview
