@@ -9,9 +9,10 @@
 #include "platform/FileDialog.h"
 #include "platform/FileErrors.h"
 #include "platform/MessageBox.h"
-#include "query/ContactTransfer.h"
+#include "query/FormatCounts.h"
 #include "query/QueryWindow.h"
 #include "store/ContactStore.h"
+#include "transfer/ContactTransfer.h"
 
 namespace query {
 
@@ -35,12 +36,6 @@ const char kPhotosLeftOut[] = "\r\n其中 %u 位联系人的相片已损坏或�
 // A failed write: as the contact sheet reports it.
 const char kNotExported[] = "导出失败！\r\n无法写入文件：";
 
-std::string Format(const char* pattern, unsigned n) {
-  char text[256];
-  wsprintfA(text, pattern, n);
-  return text;
-}
-
 void ReportFailure(const std::string& path, unsigned long error) {
   platform::ShowCommandMessage(kNotExported + path + "\r\n" + platform::DescribeFileError(error) + "，谢谢！");
 }
@@ -53,17 +48,17 @@ void ExportAllContacts(platform::Window& window) {
     platform::ShowCommandMessage(kNothingToExport);
     return;
   }
-  platform::FileChoice choice{kAllFileName, static_cast<int>(ExportFormat::VCard)};
+  platform::FileChoice choice{kAllFileName, static_cast<int>(transfer::ExportFormat::VCard)};
   if (!platform::ChooseFile(window.Handle(), kExportAllDialog, &choice)) return;
 
-  const ExportResult r = WriteContactsFile(choice.path, static_cast<ExportFormat>(choice.type), names);
+  const transfer::ExportResult r = transfer::WriteContactsFile(choice.path, static_cast<transfer::ExportFormat>(choice.type), names);
   if (!r.written) {
     ReportFailure(choice.path, r.error);
     return;
   }
   const unsigned photosLeftOut = r.photosLeftOut;
-  std::string text = Format(kExported, static_cast<unsigned>(names.size())) + choice.path;
-  if (photosLeftOut) text += Format(kPhotosLeftOut, photosLeftOut);
+  std::string text = FormatCounts(kExported, static_cast<unsigned>(names.size())) + choice.path;
+  if (photosLeftOut) text += FormatCounts(kPhotosLeftOut, photosLeftOut);
   platform::ShowCommandMessage(text);
 }
 
@@ -77,13 +72,13 @@ void ExportShownContact(platform::Window& window) {
   platform::FileChoice choice{values[0], 1};
   if (!platform::ChooseFile(window.Handle(), kExportCardDialog, &choice)) return;
 
-  const ExportResult r = WriteCardFile(choice.path, values, window.Picture(kPicture1));
+  const transfer::ExportResult r = transfer::WriteCardFile(choice.path, values, window.Picture(kPicture1));
   if (!r.written) {
     ReportFailure(choice.path, r.error);
     return;
   }
-  std::string text = Format(kExported, 1) + choice.path;
-  if (r.photosLeftOut) text += Format(kPhotosLeftOut, 1);
+  std::string text = FormatCounts(kExported, 1) + choice.path;
+  if (r.photosLeftOut) text += FormatCounts(kPhotosLeftOut, 1);
   platform::ShowCommandMessage(text);
 }
 

@@ -15,9 +15,10 @@
 #include "platform/GbkText.h"
 #include "platform/MessageBox.h"
 #include "platform/SmallWindows.h"
-#include "query/ContactTransfer.h"
+#include "query/FormatCounts.h"
 #include "query/QueryWindow.h"
 #include "store/ContactStore.h"
+#include "transfer/ContactTransfer.h"
 
 namespace query {
 
@@ -65,7 +66,7 @@ const char kLossyHead[] = "以下联系人中无法保存的字符已变成“?�
 const char kPhotoFailed[] = "，但相片没有保存：";
 const char kMore[] = "……";
 
-struct Pending : StoredTexts {
+struct Pending : transfer::StoredTexts {
   bool stored = false;
 };
 
@@ -73,17 +74,6 @@ struct Refusal {
   std::string name;
   std::string reason;
 };
-
-std::string Format(const char* pattern, unsigned a, unsigned b = 0, unsigned c = 0, unsigned d = 0) {
-  char text[512];
-  wsprintfA(text, pattern, a, b, c, d);
-  return text;
-}
-
-bool EndsWithNoCase(const std::string& s, const char* suffix) {
-  const size_t n = lstrlenA(suffix);
-  return s.size() >= n && lstrcmpiA(s.c_str() + s.size() - n, suffix) == 0;
-}
 
 interop::Date Today() {
   SYSTEMTIME t;
@@ -117,7 +107,7 @@ void ImportContactFiles(platform::Window& window, const std::vector<std::string>
   std::string fileFailures;
   for (const std::string& path : paths) {
     std::string reason;
-    if (!ReadContactFile(path, today, &contacts, &nameless, &reason)) fileFailures += "\r\n" + path + "：" + reason;
+    if (!transfer::ReadContactFile(path, today, &contacts, &nameless, &reason)) fileFailures += "\r\n" + path + "：" + reason;
   }
   const std::string fileReport = fileFailures.empty() ? std::string() : kFileFailed + fileFailures;
   if (contacts.empty() && nameless == 0) {
@@ -131,7 +121,7 @@ void ImportContactFiles(platform::Window& window, const std::vector<std::string>
   pending.reserve(contacts.size());
   size_t lossy = 0;
   for (interop::Contact& c : contacts) {
-    Pending p{ToStoredTexts(c)};
+    Pending p{transfer::ToStoredTexts(c)};
     const std::string& name = p.values[0];
     if (p.nameLost) {
       refused.push_back({name, kNameUnstorable});
@@ -153,7 +143,7 @@ void ImportContactFiles(platform::Window& window, const std::vector<std::string>
   contacts.clear();
   contacts.shrink_to_fit();
 
-  if (lossy > 0 && !platform::AskCommandQuestion(Format(kLossyQuestion, static_cast<unsigned>(lossy)))) {
+  if (lossy > 0 && !platform::AskCommandQuestion(FormatCounts(kLossyQuestion, static_cast<unsigned>(lossy)))) {
     std::vector<Pending> kept;
     for (Pending& p : pending) {
       if (p.lostFields.empty()) {
@@ -179,7 +169,7 @@ void ImportContactFiles(platform::Window& window, const std::vector<std::string>
   int answer = kSkip;
   if (existingCount > 0) {
     answer = platform::AskChoice(window.Handle(), kCaption,
-                                 Format(kExistingQuestion, static_cast<unsigned>(pending.size()),
+                                 FormatCounts(kExistingQuestion, static_cast<unsigned>(pending.size()),
                                         static_cast<unsigned>(existingCount)),
                                  kExistingAnswers);
     if (answer < 0) return;  // closed: nothing is imported
@@ -233,7 +223,7 @@ void ImportContactFiles(platform::Window& window, const std::vector<std::string>
   }
 
   std::string text = cancelled ? kCancelled : kDone;
-  text += "\r\n" + Format(kCounts, added, replaced, skipped, static_cast<unsigned>(refused.size()));
+  text += "\r\n" + FormatCounts(kCounts, added, replaced, skipped, static_cast<unsigned>(refused.size()));
   if (!refused.empty()) {
     text += std::string("\r\n\r\n") + kRefusedHead;
     for (size_t i = 0; i < refused.size() && i < kRefusedShown; ++i) {
@@ -268,7 +258,7 @@ void ImportContacts(platform::Window& window) {
 void ImportDroppedFiles(platform::Window& window, const std::vector<std::string>& files) {
   std::vector<std::string> usable;
   for (const std::string& f : files) {
-    if (EndsWithNoCase(f, ".vcf") || EndsWithNoCase(f, ".csv")) usable.push_back(f);
+    if (transfer::IsContactFile(f)) usable.push_back(f);
   }
   if (usable.empty()) {
     platform::ShowCommandMessage(kNoFile);

@@ -1,5 +1,5 @@
 // Benchmark: importing and exporting 100 and 10,000 contacts, each with a 20 KB photo, through the commands'
-// own work (query/ContactTransfer.h and the store): a vCard file read, decoded and stored contact by contact
+// own work (transfer/ContactTransfer.h and the store): a vCard file read, decoded and stored contact by contact
 // with WriteContact, then every stored contact written to a vCard file and to a Google CSV file. Each size
 // runs in a store of its own; the cost per contact should be about the same at both sizes.
 #include <windows.h>
@@ -11,7 +11,7 @@
 #include "interop/Contact.h"
 #include "platform/Files.h"
 #include "platform/RunDirectory.h"
-#include "query/ContactTransfer.h"
+#include "transfer/ContactTransfer.h"
 #include "store/ContactStore.h"
 #include "tests/bench/BenchClock.h"
 #include "tests/bench/BenchStore.h"
@@ -77,12 +77,12 @@ Times Round(const std::string& root, const std::string& cards, int n) {
   std::vector<interop::Contact> contacts;
   size_t nameless = 0;
   std::string reason;
-  if (!query::ReadContactFile(cards, {2026, 6, 15}, &contacts, &nameless, &reason)) return t;
+  if (!transfer::ReadContactFile(cards, {2026, 6, 15}, &contacts, &nameless, &reason)) return t;
   t.read = bench::NowMs() - t0;
   t0 = bench::NowMs();
   int stored = 0;
   for (interop::Contact& c : contacts) {
-    query::StoredTexts s = query::ToStoredTexts(c);
+    transfer::StoredTexts s = transfer::ToStoredTexts(c);
     if (!store::IsUsableName(s.values[0]) || store::ContactExists(s.values[0])) continue;
     stored += store::WriteContact(s.values[0], s.values, s.photo).record;
   }
@@ -91,10 +91,10 @@ Times Round(const std::string& root, const std::string& cards, int n) {
   contacts.shrink_to_fit();
   const std::vector<std::string> names = store::ListContactNames();
   t0 = bench::NowMs();
-  const query::ExportResult v = query::WriteContactsFile(root + "\\out.vcf", query::ExportFormat::VCard, names);
+  const transfer::ExportResult v = transfer::WriteContactsFile(root + "\\out.vcf", transfer::ExportFormat::VCard, names);
   t.exportVcf = bench::NowMs() - t0;
   t0 = bench::NowMs();
-  const query::ExportResult c = query::WriteContactsFile(root + "\\out.csv", query::ExportFormat::GoogleCsv, names);
+  const transfer::ExportResult c = transfer::WriteContactsFile(root + "\\out.csv", transfer::ExportFormat::GoogleCsv, names);
   t.exportCsv = bench::NowMs() - t0;
   t.ok = stored == n && static_cast<int>(names.size()) == n && v.written && c.written;
   DeleteFileA((root + "\\out.vcf").c_str());

@@ -1,5 +1,5 @@
-// Reading and writing contact files for the import and export commands.
-#include "query/ContactTransfer.h"
+// Reading and writing contact files.
+#include "transfer/ContactTransfer.h"
 
 #include <windows.h>
 
@@ -10,7 +10,7 @@
 #include "platform/Handle.h"
 #include "store/ContactStore.h"
 
-namespace query {
+namespace transfer {
 
 namespace {
 
@@ -92,6 +92,8 @@ interop::Contact StoredContact(const std::string& name) {
 }
 
 }  // namespace
+
+bool IsContactFile(const std::string& path) { return EndsWithNoCase(path, ".vcf") || EndsWithNoCase(path, ".csv"); }
 
 // Reads one file's contacts; false with the reason when the file cannot be used at all.
 bool ReadContactFile(const std::string& path, interop::Date today, std::vector<interop::Contact>* contacts,
@@ -186,4 +188,4 @@ ExportResult WriteCardFile(const std::string& path, const std::array<std::string
   return result;
 }
 
-}  // namespace query
+}  // namespace transfer

@@ -1,5 +1,5 @@
-// The work of the import and export commands without their dialogs and messages: reading a contact file,
-// a contact's texts for the store, and writing a contact file (also used by the benchmark).
+// Contacts to and from files, without dialogs or messages: reading a contact file, a contact's texts for the
+// store, and writing a contact file. The import and export commands and the benchmark use it.
 #pragma once
 
 #include <array>
@@ -9,7 +9,10 @@
 #include "interop/Contact.h"
 #include "platform/Bytes.h"
 
-namespace query {
+namespace transfer {
+
+// Whether the import takes the file: a vCard (.vcf) or a CSV table (.csv), by its name.
+bool IsContactFile(const std::string& path);
 
 // One file's contacts (.csv as CSV, else vCard); false with the reason (GBK) when the file cannot be used.
 // *nameless counts the contacts refused for having no name at all.
@@ -38,4 +41,4 @@ ExportResult WriteContactsFile(const std::string& path, ExportFormat format, con
 ExportResult WriteCardFile(const std::string& path, const std::array<std::string, 10>& values,
                            const platform::Bytes& photo);
 
-}  // namespace query
+}  // namespace transfer
