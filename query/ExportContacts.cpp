@@ -11,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "query/FormatCounts.h"
 #include "query/QueryWindow.h"
+#include "store/ContactListing.h"
 #include "store/ContactStore.h"
 #include "transfer/ContactTransfer.h"
 

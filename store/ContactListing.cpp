@@ -39,6 +39,12 @@ std::vector<ListedContact> ListContacts() {
   return out;
 }
 
+std::vector<std::string> ListContactNames() {
+  std::vector<std::string> names;
+  for (ListedContact& c : ListContacts()) names.push_back(std::move(c.name));
+  return names;
+}
+
 bool RecordFolderWatch::Changed() {
   const std::string folder = RecordFolder();
   if (watch_ && folder == folder_) {

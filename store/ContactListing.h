@@ -17,6 +17,8 @@ struct ListedContact {
 
 // The contacts of data\联系人资料 in the system's order: every file named <usable name>.ini.
 std::vector<ListedContact> ListContacts();
+// Their names alone.
+std::vector<std::string> ListContactNames();
 
 // Says when the record folder's files have changed (added, removed, renamed or written) since the last
 // listing. Without a watch (no folder yet, or the system refuses one) it says so every time.

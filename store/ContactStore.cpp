@@ -253,23 +253,6 @@ void RemoveStaleTemporaryFiles() {
   }
 }
 
-std::vector<std::string> ListContactNames() {
-  std::vector<std::string> names;
-  const std::string folder = Root() + "\\data\\联系人资料";
-  WIN32_FIND_DATAA found;
-  platform::UniqueFind search(FindFirstFileA((folder + "\\*.ini").c_str(), &found));
-  if (!search) return names;
-  do {
-    // The pattern also matches by the short name; only a long name ending in ".ini" is a record.
-    const std::string file = found.cFileName;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY || file.size() < 4) continue;
-    if (lstrcmpiA(file.c_str() + file.size() - 4, ".ini") != 0) continue;
-    std::string name = file.substr(0, file.size() - 4);
-    if (IsUsableName(name)) names.push_back(std::move(name));
-  } while (FindNextFileA(search.Get(), &found));
-  return names;
-}
-
 bool ContactExists(const std::string& name) {
   if (!IsUsableName(name)) return false;
   const DWORD attributes = GetFileAttributesA(ContactRecordPath(name).c_str());

@@ -63,9 +63,7 @@ ContactWrite WriteContact(const std::string& name, std::span<const std::string, 
 // process that no longer runs).
 void RemoveStaleTemporaryFiles();
 
-// The names of the stored contacts (their record files), in the folder's order; and whether a name has a
-// record file.
-std::vector<std::string> ListContactNames();
+// Whether a name has a record file (the stored contacts are listed in store/ContactListing.h).
 bool ContactExists(const std::string& name);
 
 struct Deletion {  // which files were really deleted

@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/RunDirectory.h"
 #include "transfer/ContactTransfer.h"
+#include "store/ContactListing.h"
 #include "store/ContactStore.h"
 #include "tests/bench/BenchClock.h"
 #include "tests/bench/BenchStore.h"
