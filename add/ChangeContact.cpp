@@ -62,7 +62,9 @@ void ContactStored(const std::string& name) {
   std::vector<std::string> files{oldRecord};
   const std::string oldPhoto = store::ContactPhotoPath(old);
   if (GetFileAttributesA(oldPhoto.c_str()) != INVALID_FILE_ATTRIBUTES) files.push_back(oldPhoto);
-  platform::MoveToRecycleBin(files);
+  // The old contact goes whole or stays whole.
+  const std::vector<platform::NotRecycled> stayed = platform::MoveToRecycleBin(files, platform::RecycleMode::AllOrNone);
+  if (!stayed.empty()) platform::ShowCommandMessage(platform::NotRecycledMessage(stayed));
 }
 
 }  // namespace add

@@ -67,37 +67,71 @@ bool SameAsStored(const std::string& name, std::span<const std::string, 10> valu
   return store::ReadContactPhoto(name) == photo;
 }
 
+std::string NotSavedMessage(unsigned long error) {
+  return kNotSaved + platform::DescribeFileError(error) + "，谢谢！";
+}
+
 // Copies of the stored record and photo go to the Recycle Bin, from a folder of their own (the shell
 // restores a file to the folder it came from; the originals stay in place until they are replaced whole).
-void RecycleCopies(const std::string& name, const std::string& storedName) {
+// False when they are not both there: the user has been told, and nothing may be replaced.
+bool RecycleCopies(const std::string& name, const std::string& storedName) {
   char temp[MAX_PATH] = {};
   const DWORD n = GetTempPathA(MAX_PATH, temp);
-  if (n == 0 || n >= MAX_PATH) return;
+  if (n == 0 || n >= MAX_PATH) {
+    platform::ShowCommandMessage(NotSavedMessage(n == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE));
+    return false;
+  }
   const std::string folder = std::string(temp, n) + "雁书录-" + std::to_string(GetCurrentProcessId()) + "-" +
                              std::to_string(GetTickCount());
-  if (!CreateDirectoryA(folder.c_str(), nullptr)) return;
+  if (!CreateDirectoryA(folder.c_str(), nullptr)) {
+    platform::ShowCommandMessage(NotSavedMessage(GetLastError()));
+    return false;
+  }
   // Named as the stored files are ("Tom.ini" when "TOM" replaces it).
-  std::vector<std::string> copies;
+  std::vector<std::string> copies, originals;
   const std::pair<std::string, std::string> files[] = {{store::ContactRecordPath(name), storedName + ".ini"},
                                                        {store::ContactPhotoPath(name), storedName + ".jpg"}};
+  DWORD copyError = ERROR_SUCCESS;
   for (const auto& [path, copyName] : files) {
     const std::string copy = folder + "\\" + copyName;
-    if (CopyFileA(path.c_str(), copy.c_str(), FALSE)) copies.push_back(copy);
+    if (CopyFileA(path.c_str(), copy.c_str(), FALSE)) {
+      copies.push_back(copy);
+      originals.push_back(path);
+      continue;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) continue;  // a contact without a photo file has none to keep
+    copyError = error;
+    break;
   }
-  platform::MoveToRecycleBin(copies);
+  std::vector<platform::NotRecycled> stayed;
+  if (copyError == ERROR_SUCCESS) stayed = platform::MoveToRecycleBin(copies, platform::RecycleMode::AllOrNone);
   for (const std::string& copy : copies) DeleteFileA(copy.c_str());  // what the shell did not take
   RemoveDirectoryA(folder.c_str());
+  if (copyError != ERROR_SUCCESS) {
+    platform::ShowCommandMessage(NotSavedMessage(copyError));
+    return false;
+  }
+  if (stayed.empty()) return true;
+  // Named by the stored file: the copy has gone with its folder.
+  for (platform::NotRecycled& file : stayed) {
+    for (size_t i = 0; i < copies.size(); ++i) {
+      if (file.path == copies[i]) file.path = originals[i];
+    }
+  }
+  platform::ShowCommandMessage(platform::NotRecycledMessage(stayed));
+  return false;
 }
 
 // A name that has a record already, holding another contact: the user decides, and a Yes keeps a copy of
-// the replaced contact in the Recycle Bin. The same contact again is written again without a question.
+// the replaced contact in the Recycle Bin, without which nothing is replaced. The same contact again is
+// written again without a question.
 bool ConfirmReplacement(const std::string& name, std::span<const std::string, 10> values,
                         const platform::Bytes& photo) {
   const std::string stored = StoredRecordName(name);
   if (stored.empty() || SameAsStored(name, values, photo)) return true;
   if (!platform::AskCommandQuestion(kReplace + stored + kReplaceEnd)) return false;
-  RecycleCopies(name, stored);
-  return true;
+  return RecycleCopies(name, stored);
 }
 
 }  // namespace
@@ -173,7 +207,7 @@ void CreateContact(platform::Window& window) {
     platform::ShowCommandMessage(kAdded);
     ContactStored(name);
   } else if (!done.record) {  // nothing changed: the photo is written only after the record
-    platform::ShowCommandMessage(kNotSaved + platform::DescribeFileError(done.recordError) + "，谢谢！");
+    platform::ShowCommandMessage(NotSavedMessage(done.recordError));
   } else {
     platform::ShowCommandMessage(kPartlySaved + std::string("相片没有保存：") +
                                  platform::DescribeFileError(done.photoError) + "），谢谢！");

@@ -49,7 +49,9 @@ void DeleteContact(platform::Window& window) {
     std::vector<std::string> files;
     if (hadRecord) files.push_back(record);
     if (hadPhoto) files.push_back(photo);
-    platform::MoveToRecycleBin(files);
+    // Which file stayed and why comes first; the message after it says what became of the contact.
+    const std::vector<platform::NotRecycled> stayed = platform::MoveToRecycleBin(files);
+    if (!stayed.empty()) platform::ShowCommandMessage(platform::NotRecycledMessage(stayed));
     done.record = hadRecord && !Exists(record);
     done.photo = hadPhoto && !Exists(photo);
   }

@@ -1,0 +1,201 @@
+// Moving files to the Recycle Bin under Wine (its XDG trash): what went, what stayed and why, and that no
+// file is ever deleted for good, whatever the trash folder lets the shell do.
+#include "platform/RecycleBin.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+#include "platform/Handle.h"
+#include "platform/RunDirectory.h"
+
+namespace platform {
+void PrintTo(const NotRecycled& n, std::ostream* os) { *os << n.path << "：" << n.reason; }
+}  // namespace platform
+
+namespace {
+
+using platform::NotRecycled;
+using platform::RecycleMode;
+
+const char kInUse[] = "文件正被其他程序使用";
+const char kRefused[] = "回收站无法收下此文件";
+
+void RemoveTree(const std::string& dir) {
+  WIN32_FIND_DATAA data;
+  platform::UniqueFind find(FindFirstFileA((dir + "\\*").c_str(), &data));
+  if (find) {
+    do {
+      const std::string name = data.cFileName, path = dir + "\\" + name;
+      if (name == "." || name == "..") continue;
+      SetFileAttributesA(path.c_str(), data.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path);
+      } else {
+        DeleteFileA(path.c_str());
+      }
+    } while (FindNextFileA(find.Get(), &data));
+  }
+  RemoveDirectoryA(dir.c_str());
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  platform::UniqueFind find(FindFirstFileA((dir + "\\*").c_str(), &data));
+  if (!find) return names;
+  do {
+    const std::string name = data.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(find.Get(), &data));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Text(const std::string& path) {
+  const platform::Bytes bytes = platform::ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A file held by another program that lets nobody rename or delete it.
+struct Held {
+  platform::UniqueHandle<platform::FileTraits> file;
+  explicit Held(const std::string& path)
+      : file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+};
+
+// One trash for the whole test program, beside it: Wine's shell reads XDG_DATA_HOME once, at its first use of
+// the trash, and keeps the folders' paths. Each test gets the trash fresh, and a folder of files of its own.
+class RecycleBin : public ::testing::Test {
+ protected:
+  void SetUp() override { Fresh(); }
+  void TearDown() override {
+    RemoveTree(dir_);
+    RemoveTree(home_);
+  }
+
+  void Fresh() {
+    static const std::string home = [] {
+      const std::string dir = platform::RunDirectory() + "\\recycle-xdg-" + std::to_string(GetCurrentProcessId());
+      std::string unix = dir.substr(2);  // drive Z: is the Unix root
+      for (char& c : unix) {
+        if (c == '\\') c = '/';
+      }
+      SetEnvironmentVariableA("XDG_DATA_HOME", unix.c_str());
+      return dir;
+    }();
+    home_ = home;
+    RemoveTree(home_);
+    trash_ = home + "\\Trash";
+    for (const std::string& dir : {home, trash_, TrashFiles(), TrashInfo()}) {
+      ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr)) << dir;
+    }
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = platform::RunDirectory() + "\\recycle-" + info->name() + "-" + std::to_string(GetCurrentProcessId());
+    RemoveTree(dir_);
+    ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr));
+  }
+
+  std::string TrashFiles() const { return trash_ + "\\files"; }
+  std::string TrashInfo() const { return trash_ + "\\info"; }
+  // The trash folder replaced by a plain file, as a trash no program can write to.
+  void Spoil(const std::string& trashFolder) const {
+    RemoveTree(trashFolder);
+    ASSERT_TRUE(platform::WriteFileBytes(trashFolder, "x", 1));
+  }
+  std::string Put(const std::string& name, const std::string& text) const {
+    const std::string path = dir_ + "\\" + name;
+    EXPECT_TRUE(platform::WriteFileBytes(path, text.data(), text.size()));
+    return path;
+  }
+
+  std::string home_;
+  std::string trash_;
+  std::string dir_;
+};
+
+TEST_F(RecycleBin, FilesGoWithTheirBytesAndLeaveNothingBehind) {
+  const std::string record = Put("张三.ini", "[个人信息1]\r\n姓名=张三\r\n");
+  const std::string photo = Put("王 五.jpg", std::string("\xFF\xD8\x00\x01", 4));
+  EXPECT_EQ(platform::MoveToRecycleBin({record, photo}), std::vector<NotRecycled>{});
+  EXPECT_EQ(Names(dir_), std::vector<std::string>{}) << "neither file, nor anything kept beside them";
+  EXPECT_EQ(Text(TrashFiles() + "\\张三.ini"), "[个人信息1]\r\n姓名=张三\r\n");
+  EXPECT_EQ(Text(TrashFiles() + "\\王 五.jpg"), std::string("\xFF\xD8\x00\x01", 4));
+  EXPECT_EQ(Names(TrashInfo()).size(), 2u);
+}
+
+TEST_F(RecycleBin, AFileThatDoesNotGoStaysWholeAndSaysWhy) {
+  const struct {
+    const char* what;
+    bool hold;
+    bool readOnly;
+    const char* spoiled;  // the trash folder that is a plain file, or none
+    const char* reason;
+  } cases[] = {
+      {"held by another program", true, false, nullptr, kInUse},
+      // Wine's shell then answers success and moves nothing.
+      {"a trash that cannot take the note of where the file came from", false, false, "info", kRefused},
+      // Wine's shell then deletes the file for good, silently: it is put back.
+      {"a trash that cannot take the file", false, false, "files", kRefused},
+      // Nothing beside it can keep a read-only file; the shell's deletion fails on it.
+      {"a read-only file, in a trash that cannot take it", false, true, "files", "文件是只读的，或没有写入的权限"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    if (c.spoiled) Spoil(trash_ + "\\" + c.spoiled);
+    const std::string path = Put("张三.ini", "姓名=张三\r\n");
+    if (c.readOnly) {
+      ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    std::vector<NotRecycled> stayed;
+    {
+      Held held(c.hold ? path : "");
+      stayed = platform::MoveToRecycleBin({path});
+    }
+    EXPECT_EQ(stayed, (std::vector<NotRecycled>{{path, c.reason}}));
+    EXPECT_EQ(Text(path), "姓名=张三\r\n");
+    EXPECT_EQ(Names(dir_), std::vector<std::string>{"张三.ini"}) << "nothing left beside it";
+    EXPECT_EQ(Names(TrashFiles()), std::vector<std::string>{});
+    TearDown();
+  }
+}
+
+TEST_F(RecycleBin, EachFileTriesEveryFileAllOrNoneMovesNothingWhenOneIsHeld) {
+  const std::string record = Put("张三.ini", "r");
+  const std::string photo = Put("张三.jpg", "p");
+  {
+    Held held(photo);
+    EXPECT_EQ(platform::MoveToRecycleBin({record, photo}, RecycleMode::AllOrNone),
+              (std::vector<NotRecycled>{{photo, kInUse}}));
+  }
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"张三.ini", "张三.jpg"}));
+  EXPECT_EQ(Names(TrashFiles()), std::vector<std::string>{});
+
+  {
+    Held held(record);
+    EXPECT_EQ(platform::MoveToRecycleBin({record, photo}), (std::vector<NotRecycled>{{record, kInUse}}));
+  }
+  EXPECT_EQ(Names(dir_), std::vector<std::string>{"张三.ini"});
+  EXPECT_EQ(Names(TrashFiles()), std::vector<std::string>{"张三.jpg"});
+}
+
+TEST_F(RecycleBin, AllOrNonePutsBackWhatWentWhenALaterFileDoesNotGo) {
+  const std::string record = Put("张三.ini", "r");
+  const std::string photo = Put("张三.jpg", "p");
+  // Taken in the trash by a folder of that name: the trash cannot take the photo (Wine then deletes it).
+  ASSERT_TRUE(CreateDirectoryA((TrashFiles() + "\\张三.jpg").c_str(), nullptr));
+  EXPECT_EQ(platform::MoveToRecycleBin({record, photo}, RecycleMode::AllOrNone),
+            (std::vector<NotRecycled>{{photo, kRefused}}));
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"张三.ini", "张三.jpg"}));
+  EXPECT_EQ(Text(record), "r");
+  EXPECT_EQ(Text(photo), "p");
+  // The record's copy stays in the trash, a file of its own: a later write to the record leaves it.
+  ASSERT_TRUE(platform::WriteFileBytes(record, "new", 3));
+  EXPECT_EQ(Text(TrashFiles() + "\\张三.ini"), "r");
+}
+
+}  // namespace
