@@ -129,7 +129,7 @@ TEST(Contacts, SearchShowsWhatTheRecordHoldsAndTellsWhenThereIsNone) {
       EXPECT_FALSE(box.hasIcon);
     }
     EXPECT_EQ(s.Shown(), c.shown);
-    EXPECT_TRUE(s.app.WaitNoDialog(500)) << "a second message followed";
+    EXPECT_FALSE(s.app.FindDialogShownOrPending()) << "a second message followed";
   }
   // A record without photo clears the picture.
   s.Search("  ");
@@ -196,6 +196,7 @@ TEST(Contacts, EmptyNameIsRefusedAndABlankNameAccepted) {
 }
 
 TEST(Contacts, PhotoIsTheChosenBytesUnchangedEvenWhenTheFileGoesAway) {
+  DataHome home(true);  // the replaced contact's copy goes to a trash of the test's own
   Session s;
   ASSERT_TRUE(s.query);
   AddForm add(s);

@@ -116,17 +116,32 @@ TEST(Delete, YesMovesTheContactsFilesToTheRecycleBin) {
     ASSERT_EQ(s.Search(c.name).caption, "") << "found without a message";
     const Fields shown = s.Shown();
     MessageBoxInfo question, message;
+    std::string notRecycled;  // the box that names the held files, before the message
     {
       Held heldRecord(c.holdRecord ? s.install.RecordPath(c.name) : "");
       Held heldPhoto(c.holdPhoto ? s.install.PhotoPath(c.name) : "");
       const Session::DeleteBoxes boxes = s.DeleteAnswering(IDYES);
       question = boxes.question;
       message = boxes.message;
+      if (c.holdRecord || c.holdPhoto) {
+        notRecycled = message.text;
+        message = AnswerMessageBoxIfAny(s.app, s.query);
+      }
     }
     ExpectQuestion(question, Question(c.name));
+    // Each held file on a line of its own, the record first.
+    std::string held;
+    const std::pair<bool, std::string> files[] = {{c.holdRecord, s.install.RecordPath(c.name)},
+                                                  {c.holdPhoto, s.install.PhotoPath(c.name)}};
+    for (const auto& [isHeld, path] : files) {
+      if (!isHeld) continue;
+      if (!held.empty()) held += "\r\n";
+      held += "没有能移到回收站：" + path + "：文件正被其他程序使用";
+    }
+    EXPECT_EQ(notRecycled, held);
     EXPECT_EQ(message.caption, "温馨提示");
     EXPECT_EQ(message.text, c.message);
-    EXPECT_TRUE(s.app.WaitNoDialog(500)) << "a third box followed";
+    EXPECT_FALSE(s.app.FindDialogShownOrPending()) << "a further box followed";
     EXPECT_EQ(s.Shown(), shown) << "the display stays as it was";
 
     // A moved file is in the trash with its bytes, named for its way back; a held one is in place, whole.

@@ -69,6 +69,7 @@ struct DataHome {
   std::string old;
   bool hadOld = false;
   explicit DataHome(bool create) : unixPath(std::string(YSL_E2E_WORK) + "/xdg-" + CurrentTestName()) {
+    WorkDir();  // the folder it lies in
     RemoveTree(UnixToWindows(unixPath));
     if (create) CreateDirectoryA(UnixToWindows(unixPath).c_str(), nullptr);
     char value[MAX_PATH] = {};
