@@ -1,0 +1,92 @@
+// The value rules of the vCard and CSV readers: age, sex, whole and fallback names, line breaks.
+#include "interop/ValueRules.h"
+
+#include "interop/Ascii.h"
+
+namespace interop {
+
+namespace {
+
+// Reads up to maxDigits decimal digits at s[*i].
+bool ReadNumber(std::string_view s, size_t* i, size_t maxDigits, int* value) {
+  size_t n = 0;
+  int v = 0;
+  while (*i < s.size() && n < maxDigits && s[*i] >= '0' && s[*i] <= '9') {
+    v = v * 10 + (s[*i] - '0');
+    ++*i, ++n;
+  }
+  *value = v;
+  return n > 0;
+}
+
+}  // namespace
+
+std::string AgeFromBirthday(std::string_view text, Date today) {
+  const std::string t = Trim(text);
+  size_t i = 0;
+  int year, month, day;
+  if (t.size() >= 8 && t.find_first_not_of("0123456789") >= 8) {  // 19900115
+    if (!ReadNumber(t, &i, 4, &year) || !ReadNumber(t, &i, 2, &month) || !ReadNumber(t, &i, 2, &day)) return {};
+  } else {
+    if (!ReadNumber(t, &i, 4, &year) || i != 4) return {};
+    if (i >= t.size() || (t[i] != '-' && t[i] != '/' && t[i] != '.')) return {};
+    ++i;
+    if (!ReadNumber(t, &i, 2, &month)) return {};
+    if (i >= t.size() || (t[i] != '-' && t[i] != '/' && t[i] != '.')) return {};
+    ++i;
+    if (!ReadNumber(t, &i, 2, &day)) return {};
+  }
+  if (i < t.size() && t[i] >= '0' && t[i] <= '9') return {};
+  if (year < 1 || month < 1 || month > 12 || day < 1 || day > 31) return {};
+  int age = today.year - year;
+  if (today.month < month || (today.month == month && today.day < day)) --age;
+  if (age < 0) return {};
+  return std::to_string(age);
+}
+
+std::string SexFromText(std::string_view text) {
+  std::string t = Trim(text);
+  std::string lower;
+  for (const char c : t) lower += AsciiLower(c);
+  if (lower == "m" || lower == "male" || lower == "man") return "男";
+  if (lower == "f" || lower == "female" || lower == "woman") return "女";
+  return std::string(text);
+}
+
+std::string JoinName(std::string_view given, std::string_view middle, std::string_view family) {
+  if (HasNonAscii(given) || HasNonAscii(middle) || HasNonAscii(family)) {
+    return std::string(family) + std::string(middle) + std::string(given);
+  }
+  std::string out;
+  for (const std::string_view part : {given, middle, family}) {
+    if (part.empty()) continue;
+    if (!out.empty()) out += ' ';
+    out += part;
+  }
+  return out;
+}
+
+std::string FallbackName(const NameFallback& f) {
+  for (const std::string* s : {&f.nickname, &f.organization, &f.email, &f.telephone}) {
+    if (!s->empty()) return *s;
+  }
+  return {};
+}
+
+std::string WithCrLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += "\r\n";
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (text[i] == '\n') {
+      out += "\r\n";
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace interop
