@@ -5,6 +5,8 @@
 
 #include "interop/Ascii.h"
 #include "interop/Charset.h"
+#include "interop/FieldMapping.h"
+#include "interop/ValueRules.h"
 
 namespace interop {
 
@@ -57,13 +59,6 @@ const Header kHeaders[] = {
     {"QQ", Role::Qq, 0},
 };
 
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return std::string(s.substr(b, e - b));
-}
-
 // "<prefix><number><suffix>", e.g. "Phone 2 - Value"; the number in *n.
 bool MatchNumbered(std::string_view h, std::string_view prefix, std::string_view suffix, int* n) {
   if (h.size() <= prefix.size() + suffix.size()) return false;
@@ -106,11 +101,6 @@ Column ColumnOf(std::string_view header) {
   return c;
 }
 
-void AppendLine(std::string& text, const std::string& line) {
-  if (!text.empty()) text += "\r\n";
-  text += line;
-}
-
 // Google's labels: "* myContacts ::: 朋友"; the system's own labels (with '*') are left out.
 std::string CategoriesOf(const std::string& v) {
   if (v.find(" ::: ") == std::string::npos && (v.empty() || v[0] != '*')) return v;
@@ -127,13 +117,6 @@ std::string CategoriesOf(const std::string& v) {
     from = at + 5;
   }
   return out;
-}
-
-bool HasNonAscii(std::string_view s) {
-  for (const char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
-  }
-  return false;
 }
 
 bool ContactFromRow(const std::vector<Column>& columns, const std::vector<std::string>& row, Date today,
@@ -285,8 +268,7 @@ const std::vector<ExportColumn>& ExportColumns(CsvKind kind) {
   return kind == CsvKind::Google ? google : outlook;
 }
 
-}  // namespace
-
+// RFC 4180 records: quoted cells may hold commas, quotes ("") and line breaks. False for a quote left open.
 bool ParseCsvRecords(std::string_view s, std::vector<std::vector<std::string>>* records) {
   records->clear();
   std::vector<std::string> record;
@@ -345,6 +327,8 @@ bool ParseCsvRecords(std::string_view s, std::vector<std::vector<std::string>>* 
   }
   return true;
 }
+
+}  // namespace
 
 CsvContacts ReadCsvContacts(std::string_view file, Date today) {
   CsvContacts out;

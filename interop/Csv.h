@@ -9,9 +9,6 @@
 
 namespace interop {
 
-// RFC 4180 records: quoted cells may hold commas, quotes ("") and line breaks. False for a quote left open.
-bool ParseCsvRecords(std::string_view utf8, std::vector<std::vector<std::string>>* records);
-
 enum class CsvError { None, Malformed, NoHeader, Binary };
 
 struct CsvContacts {

@@ -7,6 +7,8 @@
 
 #include "interop/Ascii.h"
 #include "interop/Charset.h"
+#include "interop/FieldMapping.h"
+#include "interop/ValueRules.h"
 #include "picture/Limits.h"
 #include "picture/Picture.h"
 #include "picture/PngWrite.h"
@@ -364,18 +366,6 @@ std::string JoinNonEmpty(const std::vector<std::string>& parts, const char* sepa
   return out;
 }
 
-bool HasNonAscii(std::string_view s) {
-  for (const char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
-  }
-  return false;
-}
-
-void AppendLine(std::string& text, const std::string& line) {
-  if (!text.empty()) text += "\r\n";
-  text += line;
-}
-
 // The QQ number of an IMPP value: "qq:12345" or "x-apple:12345" with X-SERVICE-TYPE=QQ.
 std::string QqOfImpp(const VCardProperty& p) {
   const std::string v = UnescapeVCardText(p.value);
@@ -571,6 +561,16 @@ void AppendProperty(std::string& out, std::string_view nameAndParams, std::strin
   AppendFolded(out, line);
 }
 
+// The vCard 3.0 type of a photo in a form phones show, which goes as it is stored; nullptr for any other.
+const char* StoredPhotoType(const platform::Bytes& photo) {
+  switch (picture::SniffFormat(photo.data(), photo.size())) {
+    case picture::Format::Jpeg: return "JPEG";
+    case picture::Format::Png: return "PNG";
+    case picture::Format::Gif: return "GIF";
+    default: return nullptr;
+  }
+}
+
 // A photo in a form phones do not show (BMP, PCX, icons and cursors), decoded whole and written as PNG; WebP
 // too, which vCard 3.0 names no type for and which many phones' and address books' card import refuses.
 // Empty when the photo does not decode completely, or memory runs out on the way.
@@ -620,14 +620,14 @@ std::string WriteVCard(const Contact& c, bool* photoLeftOut) {
   }
   if (!note.empty()) AppendProperty(out, "NOTE", EscapeText(note));
 
-  const PhotoKind kind = PhotoKindOf(c.photo);
-  const char* type = kind == PhotoKind::Jpeg ? "JPEG" : kind == PhotoKind::Png ? "PNG" : kind == PhotoKind::Gif ? "GIF" : nullptr;
+  const char* type = StoredPhotoType(c.photo);
   platform::Bytes converted;
-  if (kind == PhotoKind::Other) {
+  const bool convert = !c.photo.empty() && !type;
+  if (convert) {
     converted = PngOfPhoto(c.photo);
     if (!converted.empty()) type = "PNG";
   }
-  if (photoLeftOut) *photoLeftOut = kind == PhotoKind::Other && !type;
+  if (photoLeftOut) *photoLeftOut = convert && !type;
   if (type) {
     std::string line = "PHOTO;ENCODING=b;TYPE=";
     line += type;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "picture/Signature.h"
+
 namespace picture {
 namespace {
 
@@ -51,7 +53,7 @@ int OrientationInTiff(const Byte* data, size_t size) {
 }  // namespace
 
 int ReadExifOrientation(const Byte* data, size_t size) {
-  if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) return 1;
+  if (!HasSignature(Format::Jpeg, data, size)) return 1;
   size_t at = 2;
   while (at + 4 <= size) {
     if (data[at] != 0xFF) return 1;

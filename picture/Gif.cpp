@@ -6,6 +6,7 @@
 #include "picture/ByteReader.h"
 #include "picture/Limits.h"
 #include "picture/Picture.h"
+#include "picture/Signature.h"
 
 namespace picture {
 namespace {
@@ -243,12 +244,9 @@ void StartImage(Image& out, int width, int height, const Limits& limits) {
 Error DecodeGif(const Byte* data, size_t size, const Limits& limits, Image& out) {
   out = Image{};
   if (!data || size == 0) return Error::Empty;
+  if (!HasSignature(Format::Gif, data, size)) return Error::UnknownFormat;
   ByteReader r(data, size);
-  char signature[6];
-  if (!r.Read(signature, sizeof signature)) return Error::UnknownFormat;
-  if (signature[0] != 'G' || signature[1] != 'I' || signature[2] != 'F' || signature[3] != '8' ||
-      (signature[4] != '7' && signature[4] != '9') || signature[5] != 'a')
-    return Error::UnknownFormat;
+  r.Skip(6);  // GIF87a or GIF89a
 
   const int screenWidth = r.U16le();
   const int screenHeight = r.U16le();

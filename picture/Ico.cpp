@@ -17,6 +17,7 @@
 #include "picture/Dib.h"
 #include "picture/Picture.h"
 #include "picture/Png.h"
+#include "picture/Signature.h"
 
 namespace picture {
 namespace {
@@ -92,7 +93,7 @@ Error DecodeIco(const Byte* data, size_t size, const Limits& limits, Image& out)
       continue;
     }
     dib::Info info;
-    if (IsPng(data + offset, size - offset)) {
+    if (HasSignature(Format::Png, data + offset, size - offset)) {
       PngHeader header;
       if (const Error e = ReadPngHeader(data + offset, size - offset, header); e != Error::Ok) {
         if (firstError == Error::Ok) firstError = e;

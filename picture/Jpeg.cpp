@@ -21,6 +21,7 @@
 #include "picture/Exif.h"
 #include "picture/Limits.h"
 #include "picture/Picture.h"
+#include "picture/Signature.h"
 
 namespace picture {
 namespace {
@@ -305,7 +306,7 @@ void PutUpright(Region& region, int orientation, Image& out) {
 Error DecodeOriented(const Byte* data, size_t size, const Request& request, Image& out) {
   out = Image{};
   if (!data || size == 0) return Error::Empty;
-  if (size < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF) return Error::UnknownFormat;
+  if (!HasSignature(Format::Jpeg, data, size)) return Error::UnknownFormat;
   const int orientation = ReadExifOrientation(data, size);
   Region region;
   Error e;

@@ -46,7 +46,7 @@ enum class Error {
   Corrupt,        // the compressed data is damaged; the pixels decoded so far are kept
 };
 
-// Recognises the form from the leading bytes, whatever the file's name.
+// Recognises the form from the leading bytes, whatever the file's name (the table in Signature.cpp).
 Format SniffFormat(const Byte* data, size_t size);
 
 // Decoders. On any result the image holds whatever was decoded; with Ok it is complete.

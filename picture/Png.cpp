@@ -6,18 +6,15 @@
 // Palette indices past the palette draw opaque black, as in bitmaps.
 #include "picture/Png.h"
 
-#include <spng.h>
-
 #include <cstring>
-#include <memory>
 
 #include "picture/ByteReader.h"
 #include "picture/Limits.h"
+#include "picture/Signature.h"
+#include "picture/SpngContext.h"
 
 namespace picture {
 namespace {
-
-const Byte kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 // Text, profiles and unknown chunks are kept by libspng until the end; no real picture needs more.
 constexpr size_t kMaxChunk = size_t{64} << 20;
@@ -27,10 +24,6 @@ constexpr int kAdam7XStart[7] = {0, 4, 0, 2, 0, 1, 0};
 constexpr int kAdam7YStart[7] = {0, 0, 4, 0, 2, 0, 1};
 constexpr int kAdam7XStep[7] = {8, 8, 4, 4, 2, 2, 1};
 constexpr int kAdam7YStep[7] = {8, 8, 8, 4, 4, 2, 2};
-
-struct ContextFree {
-  void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
-};
 
 // The bytes as a stream: libspng then inflates a chunk as it reads it, in pieces of at most 8 KiB, so a
 // file cut inside IDAT still gives the rows before the cut (a buffer would have it read the chunk whole
@@ -83,13 +76,9 @@ int ChannelsOf(int colourType) {
 
 }  // namespace
 
-bool IsPng(const Byte* data, size_t size) {
-  return data && size >= sizeof kSignature && std::memcmp(data, kSignature, sizeof kSignature) == 0;
-}
-
 Error ReadPngHeader(const Byte* data, size_t size, PngHeader& header) {
   // Signature, then IHDR first: length 13, type, width, height, depth, colour type.
-  if (!IsPng(data, size) || size < 8 + 8 + 13) return Error::BadHeader;
+  if (!HasSignature(Format::Png, data, size) || size < 8 + 8 + 13) return Error::BadHeader;
   const Byte* ihdr = data + 8;
   if (std::memcmp(ihdr + 4, "IHDR", 4) != 0) return Error::BadHeader;
   auto be32 = [](const Byte* p) {
@@ -108,9 +97,9 @@ Error ReadPngHeader(const Byte* data, size_t size, PngHeader& header) {
 Error DecodePng(const Byte* data, size_t size, const Limits& limits, Image& out) {
   out = Image{};
   if (!data || size == 0) return Error::Empty;
-  if (!IsPng(data, size)) return Error::UnknownFormat;
+  if (!HasSignature(Format::Png, data, size)) return Error::UnknownFormat;
 
-  std::unique_ptr<spng_ctx, ContextFree> owner(spng_ctx_new(0));
+  const SpngContext owner(spng_ctx_new(0));
   spng_ctx* ctx = owner.get();
   if (!ctx) return Error::TooLarge;
   spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_DISCARD);

@@ -1,4 +1,4 @@
-// PNG inside the picture library: the signature and header, read also for the PNG entries of icons.
+// PNG inside the picture library: the header, read also for the PNG entries of icons.
 #pragma once
 
 #include <cstddef>
@@ -6,8 +6,6 @@
 #include "picture/Picture.h"
 
 namespace picture {
-
-bool IsPng(const Byte* data, size_t size);
 
 struct PngHeader {
   int width = 0;

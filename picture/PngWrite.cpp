@@ -1,19 +1,15 @@
 // PNG written through libspng's encoder, one row at a time from the image's pixels, into its own buffer.
 #include "picture/PngWrite.h"
 
-#include <spng.h>
-
 #include <cstdlib>
 #include <memory>
 
 #include "picture/ByteReader.h"
+#include "picture/SpngContext.h"
 
 namespace picture {
 namespace {
 
-struct ContextFree {
-  void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
-};
 // The encoded buffer is the caller's once taken from the context; libspng allocates it with malloc.
 struct BufferFree {
   void operator()(void* p) const { std::free(p); }
@@ -35,7 +31,7 @@ std::vector<Byte> EncodePng(const Image& image) {
   size_t rowBytes = 0;
   if (!CheckedMul(static_cast<size_t>(image.shownWidth), channels, rowBytes)) return {};
 
-  std::unique_ptr<spng_ctx, ContextFree> owner(spng_ctx_new(SPNG_CTX_ENCODER));
+  const SpngContext owner(spng_ctx_new(SPNG_CTX_ENCODER));
   spng_ctx* ctx = owner.get();
   if (!ctx || spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1) != 0) return {};
   spng_ihdr ihdr{};

@@ -6,12 +6,12 @@
 #include <webp/demux.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "picture/ByteReader.h"
 #include "picture/Limits.h"
 #include "picture/Picture.h"
+#include "picture/Signature.h"
 
 namespace picture {
 namespace {
@@ -37,14 +37,10 @@ Error ErrorFromStatus(VP8StatusCode status) {
 
 }  // namespace
 
-bool IsWebp(const Byte* data, size_t size) {
-  return data && size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0;
-}
-
 Error DecodeWebp(const Byte* data, size_t size, const Limits& limits, Image& out) {
   out = Image{};
   if (!data || size == 0) return Error::Empty;
-  if (!IsWebp(data, size)) return Error::UnknownFormat;
+  if (!HasSignature(Format::Webp, data, size)) return Error::UnknownFormat;
 
   WebPData whole{data, size};
   WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;

@@ -136,7 +136,7 @@ constexpr RankRule kRankRules[] = {
     // "zsan", "zhsan"
     {Rank::Mixed, [](const Facts& f) { return (f.pinyin & kFirstMixed) != 0; }},
     // "san" for 张三
-    {Rank::LaterUnit, [](const Facts& f) { return (f.pinyin & kLater) != 0; }},
+    {Rank::PinyinFromLaterCharacter, [](const Facts& f) { return (f.pinyin & kLater) != 0; }},
     // "三丰" for 张三丰
     {Rank::ContainsText, [](const Facts& f) { return ContainsElsewhere(f.name, f.query.text); }},
 };

@@ -14,14 +14,14 @@ namespace suggest {
 
 // Best first; the rules that give each are the table kRankRules in NameMatch.cpp.
 enum class Rank : uint8_t {
-  ExactName,       // the exact name
-  NamePrefix,      // begins with the typed text, on whole characters
-  WholeSyllables,  // from the first character, whole syllables; the last may be cut
-  Initials,        // from the first character, initials only
-  Mixed,           // from the first character, mixed
-  LaterUnit,       // a pinyin match beginning at a later character
-  ContainsText,    // contains the typed text elsewhere
-  Number,          // matched by 联系电话 or 腾讯QQ
+  ExactName,                   // the exact name
+  NamePrefix,                  // begins with the typed text, on whole characters
+  WholeSyllables,              // from the first character, whole syllables; the last may be cut
+  Initials,                    // from the first character, initials only
+  Mixed,                       // from the first character, mixed
+  PinyinFromLaterCharacter,    // a pinyin match beginning at a later character
+  ContainsText,                // contains the typed text elsewhere
+  Number,                      // matched by 联系电话 or 腾讯QQ
   None,
 };
 

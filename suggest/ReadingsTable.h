@@ -16,7 +16,5 @@ extern const uint16_t kSyllableStart[];   // syllable i is kSyllableText[start[i
 extern const uint16_t kSetStart[];        // reading set j is kSetSyllables[start[j] .. start[j + 1])
 extern const uint16_t kSetSyllables[];
 extern const uint16_t kSetOfCode[kCodeCount];  // set 0 is empty
-extern const size_t kSyllableCount;
-extern const size_t kSetCount;
 
 }  // namespace suggest::table

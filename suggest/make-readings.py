@@ -137,8 +137,7 @@ def main():
         out.write("const uint16_t kSetStart[%d] = {\n%s\n};\n" % (len(starts), rows(starts)))
         out.write("const uint16_t kSetSyllables[%d] = {\n%s\n};\n" % (max(len(pool), 1), rows(pool or [0])))
         out.write("const uint16_t kSetOfCode[%d] = {\n%s\n};\n" % (len(slot_sets), rows(slot_sets, 32)))
-        out.write("const size_t kSyllableCount = %d;\nconst size_t kSetCount = %d;\n\n}  // namespace suggest::table\n"
-                  % (len(syllables), len(sets)))
+        out.write("\n}  // namespace suggest::table\n")
     print("readings: %d GBK Hanzi, %d without a reading, %d syllables, %d sets" % (hanzi, missing, len(syllables), len(sets)))
 
 

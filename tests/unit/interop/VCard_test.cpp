@@ -282,6 +282,9 @@ TEST(VCardWriter, PhotosThatDoNotDecodeAreLeftOut) {
   } cases[] = {
       {"no picture", {'h', 'e', 'l', 'l', 'o'}},
       {"a BMP's signature only", {'B', 'M', 0, 0}},
+      // The forms phones show are told by their whole signature, as the picture box tells them.
+      {"PNG's first four bytes, then others", {0x89, 'P', 'N', 'G', ' ', 'x', 'y', 'z'}},
+      {"GIF88a", {'G', 'I', 'F', '8', '8', 'a', 1, 0, 1, 0, 0, 0, 0}},
       {"BMP cut short", cut},
   };
   for (const auto& t : cases) {

@@ -7,21 +7,26 @@
 #include <filesystem>
 #include <sstream>
 
-#include "GifPcxJpegTestUtil.h"
+#include "tests/unit/picture/CorpusChecks.h"
 #include "tests/unit/picture/ErrorNames.h"
 #include "tests/unit/picture/RefTable.h"
 
 namespace {
 
-using namespace gpj_test;
+using Bytes = std::vector<unsigned char>;
 using picture::DecodePicture;
 using picture::Error;
 using picture::Image;
 using picture::Limits;
-
+using picture::Pixel;
+using picture_test::CorpusDir;
+using picture_test::CorpusPresent;
+using picture_test::DecodeEveryFileUnharmed;
 using picture_test::Hex;
+using picture_test::ReadFile;
 using picture_test::ReadRefs;
 using picture_test::RefRow;
+using picture_test::ShownHash;
 
 class CorpusGifPcxJpeg : public testing::TestWithParam<const char*> {};
 

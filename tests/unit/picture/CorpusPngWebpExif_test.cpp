@@ -8,19 +8,25 @@
 #include <filesystem>
 #include <string>
 
-#include "GifPcxJpegTestUtil.h"
+#include "tests/unit/picture/CorpusChecks.h"
 #include "tests/unit/picture/ErrorNames.h"
 #include "tests/unit/picture/RefTable.h"
 
 namespace {
 
-using namespace gpj_test;
+using Bytes = std::vector<unsigned char>;
 using picture::DecodePicture;
 using picture::Error;
 using picture::Image;
 using picture::Limits;
+using picture::Pixel;
+using picture_test::CorpusDir;
+using picture_test::CorpusPresent;
+using picture_test::DecodeEveryFileUnharmed;
 using picture_test::Hex;
+using picture_test::ReadFile;
 using picture_test::ReadRefs;
+using picture_test::ShownHash;
 
 bool AnyShown(const Image& im) {
   return std::any_of(im.pixels.begin(), im.pixels.end(), [](const Pixel& p) { return p.a != 0; });

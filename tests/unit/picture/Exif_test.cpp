@@ -1,16 +1,14 @@
-// Our reader of the EXIF orientation, on APP1 segments built here (the geometry: the exif corpus test),
-// and the whole-picture decode of the photo window.
+// Our reader of the EXIF orientation, on APP1 segments built here (the geometry: the exif corpus test).
 #include <gtest/gtest.h>
 
-#include "PngTestUtil.h"
+#include <cstdint>
+#include <vector>
+
 #include "picture/Exif.h"
-#include "picture/Picture.h"
-#include "picture/Scale.h"
-#include "tests/unit/picture/PeerFiles.h"
 
 namespace {
 
-using png_test::Bytes;
+using Bytes = std::vector<unsigned char>;
 
 // SOI, then APP1 holding "Exif\0\0" and `tiff`, then a scan marker.
 Bytes JpegWithApp1(const Bytes& tiff, const char* id = "Exif") {
@@ -72,51 +70,6 @@ TEST(Exif, AnythingMalformedMeansAsStored) {
       {"not a JPEG", Bytes{'I', 'I', 42, 0}},
   };
   for (const auto& c : cases) EXPECT_EQ(Read(c.file), 1) << c.name;
-}
-
-// Area averaging: each scaled pixel is the mean of the source area it covers.
-TEST(Scale, ShrinkingAveragesAreasAndEnlargingRepeatsPixels) {
-  using picture::Pixel;
-  // 3 x 1: black, white, black, down to 2 x 1: each half covers one and a half pixels.
-  const Pixel k{0, 0, 0, 255}, w{255, 255, 255, 255};
-  const std::vector<Pixel> src = {k, w, k};
-  std::vector<Pixel> out;
-  picture::ScaleRegion(src.data(), 3, 1, 2, 1, 0, 0, 2, 1, out);
-  EXPECT_EQ(out, (std::vector<Pixel>{{85, 85, 85, 255}, {85, 85, 85, 255}}));
-  // Up to 6 x 1, and only its part from x = 2: each source pixel twice.
-  picture::ScaleRegion(src.data(), 3, 1, 6, 1, 2, 0, 3, 1, out);
-  EXPECT_EQ(out, (std::vector<Pixel>{w, w, k}));
-  // A line of text one pixel wide, shrunk by 4: grey, not gone.
-  std::vector<Pixel> text(16, w);
-  text[5] = k;
-  picture::ScaleRegion(text.data(), 16, 1, 4, 1, 0, 0, 4, 1, out);
-  EXPECT_EQ(out[1], (Pixel{191, 191, 191, 255}));
-}
-
-TEST(WholePicture, JpegComesAtTheSmallestScaleCoveringTheFit) {
-  Bytes jpeg;
-  if (!picture_test::ReadFile(picture_test::CorpusDir() + "/exif/exif-orientation-examples/Landscape_6.jpg", jpeg))
-    GTEST_SKIP() << "no corpus at " << picture_test::CorpusDir();
-  picture::Image im;
-  // Stored 450 x 600, upright 600 x 450. Fitting 150 x 150 needs 150 x 113: 2/8 gives 150 x 113.
-  ASSERT_EQ(picture::DecodeWholePicture(jpeg.data(), jpeg.size(), 150, 150, im), picture::Error::Ok);
-  EXPECT_EQ(im.width, 600);
-  EXPECT_EQ(im.height, 450);
-  EXPECT_EQ(im.shownWidth, 150);
-  EXPECT_EQ(im.shownHeight, 113);
-  // Larger than natural: the natural size, whole.
-  ASSERT_EQ(picture::DecodeWholePicture(jpeg.data(), jpeg.size(), 2000, 2000, im), picture::Error::Ok);
-  EXPECT_EQ(im.shownWidth, 600);
-  EXPECT_EQ(im.shownHeight, 450);
-  // Other forms come whole, whatever the fit.
-  const Bytes png = png_test::SolidPng(500, 20, 0x102030);
-  ASSERT_EQ(picture::DecodeWholePicture(png.data(), png.size(), 10, 10, im), picture::Error::Ok);
-  EXPECT_EQ(im.shownWidth, 500);
-  EXPECT_EQ(im.shownHeight, 20);
-  // No picture, no pixels.
-  const Bytes junk = {'n', 'o', 'p', 'e'};
-  EXPECT_NE(picture::DecodeWholePicture(junk.data(), junk.size(), 10, 10, im), picture::Error::Ok);
-  EXPECT_FALSE(im.HasPixels());
 }
 
 }  // namespace

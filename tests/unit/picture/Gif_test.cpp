@@ -1,11 +1,11 @@
 // The GIF decoder: the first image on its logical screen, cut to the box, damaged files shown partly.
 #include <gtest/gtest.h>
 
-#include "GifPcxJpegTestUtil.h"
+#include "tests/unit/picture/GifPcxBuilders.h"
 
 namespace {
 
-using namespace gpj_test;
+using namespace gifpcx_test;
 using picture::DecodeGif;
 using picture::Error;
 using picture::Image;

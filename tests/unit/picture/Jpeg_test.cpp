@@ -2,17 +2,25 @@
 // full decode, damaged files show partly, and libjpeg's errors come back as results.
 #include <gtest/gtest.h>
 
-#include "GifPcxJpegTestUtil.h"
+#include <vector>
+
+#include "picture/Picture.h"
+#include "tests/unit/picture/PeerFiles.h"
 
 namespace {
 
-using namespace gpj_test;
+using Bytes = std::vector<unsigned char>;
 using picture::DecodeJpeg;
 using picture::Error;
 using picture::Image;
 using picture::Limits;
+using picture::Pixel;
+using picture_test::CorpusDir;
+using picture_test::CorpusPresent;
+using picture_test::ReadFile;
 
 const Limits kWhole{65535, 65535};
+const Pixel kClear{};
 
 bool Load(const char* name, Bytes& file) { return ReadFile(CorpusDir() + "/jpeg/" + name, file); }
 

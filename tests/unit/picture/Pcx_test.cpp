@@ -1,11 +1,11 @@
 // The PCX decoder: every plane layout, both palettes, run-length coding, the box cut, damaged files.
 #include <gtest/gtest.h>
 
-#include "GifPcxJpegTestUtil.h"
+#include "tests/unit/picture/GifPcxBuilders.h"
 
 namespace {
 
-using namespace gpj_test;
+using namespace gifpcx_test;
 using picture::DecodePcx;
 using picture::Error;
 using picture::Image;

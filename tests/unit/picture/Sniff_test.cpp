@@ -1,11 +1,11 @@
 // Recognising a picture's form from its leading bytes, and handing it to the right decoder.
 #include <gtest/gtest.h>
 
-#include "GifPcxJpegTestUtil.h"
+#include "tests/unit/picture/GifPcxBuilders.h"
 
 namespace {
 
-using namespace gpj_test;
+using namespace gifpcx_test;
 using picture::DecodePicture;
 using picture::Error;
 using picture::Format;

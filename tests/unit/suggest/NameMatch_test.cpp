@@ -14,7 +14,7 @@ using suggest::Rank;
 
 const char* RankName(Rank r) {
   static const char* const kNames[] = {"ExactName", "NamePrefix", "WholeSyllables", "Initials", "Mixed",
-                                       "LaterUnit", "ContainsText", "Number", "None"};
+                                       "PinyinFromLaterCharacter", "ContainsText", "Number", "None"};
   return kNames[static_cast<int>(r)];
 }
 
@@ -98,16 +98,16 @@ TEST(NameMatch, RankOfEachRule) {
       {u8"zhasan", u8"张三", Rank::Mixed},
       {u8"zhsf", u8"张三丰", Rank::Initials},
       // 6. from a later character
-      {u8"san", u8"张三", Rank::LaterUnit},
-      {u8"sf", u8"张三丰", Rank::LaterUnit},
-      {u8"feng", u8"张三丰", Rank::LaterUnit},  // from the third character
-      {u8"三丰", u8"张三丰", Rank::LaterUnit},
-      {u8"张", u8"Tom张", Rank::LaterUnit},
-      {u8"2", u8"李2", Rank::LaterUnit},
+      {u8"san", u8"张三", Rank::PinyinFromLaterCharacter},
+      {u8"sf", u8"张三丰", Rank::PinyinFromLaterCharacter},
+      {u8"feng", u8"张三丰", Rank::PinyinFromLaterCharacter},  // from the third character
+      {u8"三丰", u8"张三丰", Rank::PinyinFromLaterCharacter},
+      {u8"张", u8"Tom张", Rank::PinyinFromLaterCharacter},
+      {u8"2", u8"李2", Rank::PinyinFromLaterCharacter},
       // 7. the text elsewhere in the name (what the pinyin walk drops: spaces, apostrophes)
       {u8"'", u8"O'Neil", Rank::ContainsText},
-      {u8" l", u8"Tom Lee", Rank::LaterUnit},
-      {u8"m l", u8"Tom Lee", Rank::LaterUnit},
+      {u8" l", u8"Tom Lee", Rank::PinyinFromLaterCharacter},
+      {u8"m l", u8"Tom Lee", Rank::PinyinFromLaterCharacter},
       {u8" ", u8"Tom Lee", Rank::ContainsText},
       // no match
       {u8"sz", u8"张三丰", Rank::None},         // a character skipped
@@ -138,7 +138,7 @@ TEST(NameMatch, HalfACharacterNeverMatches) {
             Rank::None);
   // 叭鼲 is B0 C8 FD 40: 三 (C8 FD) lies across its two characters.
   EXPECT_EQ(RankOf(u8"三", u8"叭鼲"), Rank::None);
-  EXPECT_EQ(RankOf(u8"三", u8"叭三"), Rank::LaterUnit);
+  EXPECT_EQ(RankOf(u8"三", u8"叭三"), Rank::PinyinFromLaterCharacter);
 }
 
 TEST(NameMatch, Numbers) {

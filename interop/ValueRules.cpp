@@ -1,30 +1,11 @@
-// The fields' own names, the labelled lines of 其他, and the value rules shared by the vCard and CSV readers.
-#include <cstdio>
+// The value rules of the vCard and CSV readers: age, sex, whole and fallback names, line breaks.
+#include "interop/ValueRules.h"
 
 #include "interop/Ascii.h"
-#include "interop/Contact.h"
 
 namespace interop {
 
 namespace {
-
-const char* const kFieldLabels[kFieldCount] = {
-    "姓名", "年龄", "性别", "关系", "备注", "腾讯QQ", "邮政编码", "联系电话", "家庭地址", "其他",
-};
-
-bool HasNonAscii(std::string_view s) {
-  for (const char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
-  }
-  return false;
-}
-
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return std::string(s.substr(b, e - b));
-}
 
 // Reads up to maxDigits decimal digits at s[*i].
 bool ReadNumber(std::string_view s, size_t* i, size_t maxDigits, int* value) {
@@ -39,26 +20,6 @@ bool ReadNumber(std::string_view s, size_t* i, size_t maxDigits, int* value) {
 }
 
 }  // namespace
-
-const FieldMapping kFieldMappings[kFieldCount] = {
-    // field      vCard         own    Google                      Outlook (Chinese)
-    {kName,       "FN",         false, "First Name",               "名"},
-    {kAge,        "X-YSL-AGE",  true,  nullptr,                    "年龄"},
-    {kSex,        "X-YSL-GENDER", true, "Gender",                  "性别"},
-    {kRelation,   "CATEGORIES", false, "Labels",                   "类别"},
-    {kRemarks,    "NICKNAME",   false, "Nickname",                 "单位"},
-    {kQq,         "X-QQ",       true,  nullptr,                    "腾讯QQ"},
-    {kPostalCode, "ADR",        false, "Address 1 - Postal Code",  "住宅地址 邮政编码"},
-    {kTelephone,  "TEL",        false, "Phone 1 - Value",          "移动电话"},
-    {kAddress,    "ADR",        false, "Address 1 - Street",       "住宅地址 街道"},
-    {kOther,      "NOTE",       false, "Notes",                    "附注"},
-};
-
-const char kPhoneLabel[] = "电话：";
-const char kEmailLabel[] = "电子邮件：";
-const char kWebLabel[] = "网址：";
-
-const char* FieldLabel(size_t field) { return field < kFieldCount ? kFieldLabels[field] : ""; }
 
 std::string AgeFromBirthday(std::string_view text, Date today) {
   const std::string t = Trim(text);
@@ -126,25 +87,6 @@ std::string WithCrLf(std::string_view text) {
     }
   }
   return out;
-}
-
-std::string NoteLinesOf(const Contact& c) {
-  std::string out;
-  for (const FieldMapping& m : kFieldMappings) {
-    const size_t f = m.field;
-    if (!m.ownProperty || c.fields[f].empty()) continue;
-    if (!out.empty()) out += "\r\n";
-    out += std::string(FieldLabel(f)) + "：" + c.fields[f];
-  }
-  return out;
-}
-
-PhotoKind PhotoKindOf(const platform::Bytes& p) {
-  if (p.empty()) return PhotoKind::None;
-  if (p.size() >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF) return PhotoKind::Jpeg;
-  if (p.size() >= 8 && p[0] == 0x89 && p[1] == 'P' && p[2] == 'N' && p[3] == 'G') return PhotoKind::Png;
-  if (p.size() >= 6 && p[0] == 'G' && p[1] == 'I' && p[2] == 'F' && p[3] == '8') return PhotoKind::Gif;
-  return PhotoKind::Other;
 }
 
 }  // namespace interop

@@ -1,0 +1,33 @@
+// The rules that turn the values of outside files into fields, shared by the vCard and CSV readers: the age
+// from a birthday, the sex, a whole name from its parts, the name of a contact without one, line breaks.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "interop/Contact.h"
+
+namespace interop {
+
+// The age in whole years on `today` of someone born on the date a vCard BDAY or a CSV birthday gives
+// ("1990-01-15", "19900115", "1990/1/15", with or without a time); empty when the text holds no full date
+// or the date lies after today.
+std::string AgeFromBirthday(std::string_view text, Date today);
+
+// Sex as the field holds it: "男" or "女" for the usual words and letters of the formats, else the text.
+std::string SexFromText(std::string_view text);
+
+// A whole name from its parts: family then given without a space when either holds a non-ASCII character
+// (Chinese), else given, middle and family with spaces.
+std::string JoinName(std::string_view given, std::string_view middle, std::string_view family);
+
+// The name a contact without one falls back to: nickname, organisation, e-mail, then telephone.
+struct NameFallback {
+  std::string nickname, organization, email, telephone;
+};
+std::string FallbackName(const NameFallback& f);
+
+// Line breaks as the edit boxes hold them: CR LF for LF, CR or CR LF.
+std::string WithCrLf(std::string_view text);
+
+}  // namespace interop
