@@ -36,6 +36,10 @@ const char kTooLongEnd[] =
     "”的内容太长，最多只能保存 30000 个字节（约 15000 个汉字，换行等控制字符占得更多），\r\n请你删减一些，谢谢！";
 const char kNotSaved[] = "添加失败！\r\n联系人没有保存：";
 const char kPartlySaved[] = "添加失败！\r\n联系人只保存了一部分（";
+// Asked while another copy of the program writes a contact of this name; Cancel gives this save up.
+const char kOtherCopySaving[] =
+    "另一个雁书录正在保存这个联系人……\r\n请等它保存完后点“重试”；点“取消”则这次不保存，谢谢！";
+const char kOtherCopyReason[] = "另一个雁书录正在保存这个联系人";
 const char kPhotoTooLarge[] = "选择相片失败！\r\n此文件太大，不能用作相片（最大 64 MB），谢谢！";
 const char kLabelSeparator[] = "、";
 
@@ -202,12 +206,14 @@ void CreateContact(platform::Window& window) {
   const platform::Bytes& photo = window.Picture(kPicture1);
   if (!ConfirmReplacement(name, values, photo)) return;
 
-  const store::ContactWrite done = store::WriteContact(name, values, photo);
+  const store::ContactWrite done =
+      store::WriteContact(name, values, photo, [] { return platform::AskCommandRetry(kOtherCopySaving); });
   if (done.record && done.photo) {
     platform::ShowCommandMessage(kAdded);
     ContactStored(name);
   } else if (!done.record) {  // nothing changed: the photo is written only after the record
-    platform::ShowCommandMessage(NotSavedMessage(done.recordError));
+    platform::ShowCommandMessage(done.recordError == ERROR_CANCELLED ? kNotSaved + std::string(kOtherCopyReason) + "，谢谢！"
+                                                                     : NotSavedMessage(done.recordError));
   } else {
     platform::ShowCommandMessage(kPartlySaved + std::string("相片没有保存：") +
                                  platform::DescribeFileError(done.photoError) + "），谢谢！");

@@ -16,10 +16,16 @@ void ShowAndReturn(Show show) {
   show();
   if (active && IsWindow(active)) SetForegroundWindow(active);
 }
+
+int AskCommand(const std::string& text, const char* caption, UINT buttons) {
+  int answer = 0;
+  ShowAndReturn([&] { answer = MessageBoxA(nullptr, text.c_str(), caption, buttons | MB_TASKMODAL); });
+  return answer;
+}
 }  // namespace
 
 void ShowCommandMessage(const std::string& text, const char* caption) {
-  ShowAndReturn([&] { MessageBoxA(nullptr, text.c_str(), caption, MB_OK | MB_TASKMODAL); });
+  AskCommand(text, caption, MB_OK);
 }
 
 void ShowCommandMessage(const std::wstring& text, const char* caption) {
@@ -28,9 +34,11 @@ void ShowCommandMessage(const std::wstring& text, const char* caption) {
 }
 
 bool AskCommandQuestion(const std::string& text, const char* caption) {
-  int answer = 0;
-  ShowAndReturn([&] { answer = MessageBoxA(nullptr, text.c_str(), caption, MB_YESNO | MB_TASKMODAL); });
-  return answer == IDYES;
+  return AskCommand(text, caption, MB_YESNO) == IDYES;
+}
+
+bool AskCommandRetry(const std::string& text, const char* caption) {
+  return AskCommand(text, caption, MB_RETRYCANCEL) == IDRETRY;
 }
 
 }  // namespace platform

@@ -1,4 +1,5 @@
-// The command message boxes: no owner, no icon, task-modal; one OK button, or Yes and No for a question.
+// The command message boxes: no owner, no icon, task-modal; one OK button, Yes and No for a question, or
+// Retry and Cancel for something the user may wait for.
 #pragma once
 
 #include <string>
@@ -15,5 +16,9 @@ void ShowCommandMessage(const std::wstring& text, const char* caption = kCommand
 // MessageBoxA(NULL, text, caption, MB_YESNO | MB_TASKMODAL): true when the user answers Yes. Closing the box
 // any other way is No.
 bool AskCommandQuestion(const std::string& text, const char* caption = kCommandCaption);
+
+// MessageBoxA(NULL, text, caption, MB_RETRYCANCEL | MB_TASKMODAL): true when the user answers Retry. Closing
+// the box any other way is Cancel.
+bool AskCommandRetry(const std::string& text, const char* caption = kCommandCaption);
 
 }  // namespace platform

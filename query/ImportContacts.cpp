@@ -56,6 +56,10 @@ const char kNameUnusable[] = "姓名不能用作文件名";
 const char kTooLong[] = "资料太长，无法完整保存";
 const char kLossyRefused[] = "含有无法保存的字符";
 const char kNotWritten[] = "无法写入：";
+// kOtherCopySaving + the contact's name + kOtherCopySavingEnd; Cancel leaves this contact out.
+const char kOtherCopySaving[] = "另一个雁书录正在保存联系人“";
+const char kOtherCopySavingEnd[] = "”……\r\n请等它保存完后点“重试”；点“取消”则不导入这位联系人，谢谢！";
+const char kOtherCopyReason[] = "另一个雁书录正在保存这个联系人";
 const char kNameless[] = "（无姓名）";
 
 const char kDone[] = "导入完成！";
@@ -206,9 +210,14 @@ void ImportContactFiles(platform::Window& window, const std::vector<std::string>
           isReplace = true;
         }
       }
-      const store::ContactWrite w = store::WriteContact(p.values[0], p.values, p.photo);
+      const std::string& name = p.values[0];
+      const store::ContactWrite w = store::WriteContact(name, p.values, p.photo, [&name] {
+        return platform::AskCommandRetry(kOtherCopySaving + name + kOtherCopySavingEnd);
+      });
       if (!w.record) {
-        refused.push_back({p.values[0], kNotWritten + platform::DescribeFileError(w.recordError)});
+        refused.push_back({name, kNotWritten + (w.recordError == ERROR_CANCELLED
+                                                    ? std::string(kOtherCopyReason)
+                                                    : platform::DescribeFileError(w.recordError))});
         continue;
       }
       taken.insert(NameKey(p.values[0]));

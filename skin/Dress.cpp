@@ -77,17 +77,17 @@ LRESULT DressColourAnswer(HDC dc, LRESULT answer) {
   if (!look || !answer) return answer;
   // Already the skin's answer (a group box passes its children's question on to the window).
   const HBRUSH given = reinterpret_cast<HBRUSH>(answer);
-  if (given == look->backgroundBrush || given == look->editBrush) return answer;
+  if (given == look->backgroundBrush.Get() || given == look->editBrush.Get()) return answer;
   LOGBRUSH lb = {};
   if (GetObjectW(reinterpret_cast<HBRUSH>(answer), sizeof lb, &lb) != sizeof lb || lb.lbStyle != BS_SOLID)
     return answer;
   if (lb.lbColor == GetSysColor(COLOR_BTNFACE)) {
     SetBkColor(dc, look->background);
-    return reinterpret_cast<LRESULT>(look->backgroundBrush);
+    return reinterpret_cast<LRESULT>(look->backgroundBrush.Get());
   }
   if (lb.lbColor == RGB(255, 255, 255) || lb.lbColor == GetSysColor(COLOR_WINDOW)) {
     SetBkColor(dc, look->editBackground);
-    return reinterpret_cast<LRESULT>(look->editBrush);
+    return reinterpret_cast<LRESULT>(look->editBrush.Get());
   }
   return answer;
 }
@@ -154,7 +154,7 @@ void PaintGroupBox(HWND hwnd, HDC dc) {
   const Look* look = CurrentLook();
   RECT rc;
   GetClientRect(hwnd, &rc);
-  FillRect(dc, &rc, look->backgroundBrush);
+  FillRect(dc, &rc, look->backgroundBrush.Get());
 
   // The text colour is the window's own answer for this control, as the system would draw it.
   HWND parent = GetParent(hwnd);
@@ -235,7 +235,7 @@ void DrawButton(HWND hwnd, HDC dc) {
   const Skin& s = look->skin;
   RECT rc;
   GetClientRect(hwnd, &rc);
-  FillRect(dc, &rc, look->backgroundBrush);
+  FillRect(dc, &rc, look->backgroundBrush.Get());
 
   const LRESULT state = SendMessageW(hwnd, BM_GETSTATE, 0, 0);
   const bool enabled = IsWindowEnabled(hwnd) != FALSE;
@@ -429,7 +429,7 @@ LRESULT CALLBACK DressProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR i
       if (part == Part::Frame || part == Part::Panel || part == Part::GroupBox) {
         RECT rc;
         GetClientRect(hwnd, &rc);
-        FillRect(reinterpret_cast<HDC>(wp), &rc, look->backgroundBrush);
+        FillRect(reinterpret_cast<HDC>(wp), &rc, look->backgroundBrush.Get());
         return 1;
       }
       if (part == Part::PushButton) return 1;

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "platform/Handle.h"
 #include "skin/SkinFormat.h"
 
 namespace skin {
@@ -23,11 +24,12 @@ enum class Part : UINT_PTR {
 // push buttons, group boxes, STATIC and EDIT controls. Message boxes and common dialogs are left alone.
 Part Classify(HWND hwnd);
 
-// The colours and metrics in force, turned into GDI objects once per attach.
+// The colours and metrics in force, turned into GDI objects once per attach. It owns its brushes: it moves,
+// and a copy, which would delete them twice, does not compile.
 struct Look {
   Skin skin;
   COLORREF background = 0, editBackground = 0;
-  HBRUSH backgroundBrush = nullptr, editBrush = nullptr;
+  platform::UniqueBrush backgroundBrush, editBrush;
   bool aero = false;
   COLORREF Colour(Colour c) const;
 };

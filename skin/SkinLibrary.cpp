@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <utility>
 
 #include "skin/Dress.h"
 #include "skin/SkinLibrary.h"
@@ -133,25 +134,17 @@ LRESULT CALLBACK MessageHook(int code, WPARAM wp, LPARAM lp) {
   return CallNextHookEx(nullptr, code, wp, lp);
 }
 
-void ReleaseLook(Look& look) {
-  if (look.backgroundBrush) DeleteObject(look.backgroundBrush);
-  if (look.editBrush) DeleteObject(look.editBrush);
-  look.backgroundBrush = look.editBrush = nullptr;
-}
-
+// False when the brushes cannot be had; what was made goes with `made`.
 bool MakeLook(const Skin& parsed, Look* look) {
   Look made;
   made.skin = parsed;
   made.background = made.Colour(Colour::Background);
   made.editBackground = made.Colour(Colour::EditBackground);
-  made.backgroundBrush = CreateSolidBrush(made.background);
-  made.editBrush = CreateSolidBrush(made.editBackground);
+  made.backgroundBrush.Reset(CreateSolidBrush(made.background));
+  made.editBrush.Reset(CreateSolidBrush(made.editBackground));
   made.aero = g_aero;
-  if (!made.backgroundBrush || !made.editBrush) {
-    ReleaseLook(made);
-    return false;
-  }
-  *look = made;
+  if (!made.backgroundBrush || !made.editBrush) return false;
+  *look = std::move(made);
   return true;
 }
 
@@ -176,7 +169,7 @@ void Detach() {
     }
     EnumThreadWindows(a->thread, RedrawTopLevel, 0);
   }
-  ReleaseLook(a->look);
+  a->look = Look();  // the brushes go once no window is dressed with them
   a->pending.Clear();
   a->dressed.Clear();
   a->createHook = a->messageHook = nullptr;
@@ -204,8 +197,7 @@ int Attach(const unsigned char* data, int size) {
     a->messageHook = SetWindowsHookExW(WH_GETMESSAGE, MessageHook, nullptr, thread);
     g_attachment = a;
   }
-  ReleaseLook(g_attachment->look);
-  g_attachment->look = look;
+  g_attachment->look = std::move(look);  // the brushes of the look it replaces go with it
   EnumThreadWindows(thread, DressTopLevel, 0);
   return 0;
 }

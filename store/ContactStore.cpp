@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "platform/GbkText.h"
 #include "platform/Handle.h"
 #include "platform/RunDirectory.h"
+#include "store/ContactWriteLock.h"
 #include "store/ValueCodec.h"
 
 namespace store {
@@ -175,32 +175,6 @@ bool WritePhotoWhole(const std::string& name, const platform::Bytes& bytes, unsi
   return ReplaceWith(temporary, path, error);
 }
 
-// Held while one program writes a contact, so that two copies of the program writing the same name leave
-// the record and the photo of one of them, the last. The name comes from the record path, letter case folded
-// as the file system folds it.
-class ContactWriteLock {
- public:
-  explicit ContactWriteLock(const std::string& recordPath) {
-    uint32_t hash = 2166136261u;  // FNV-1a
-    for (char c : recordPath) {
-      hash = (hash ^ static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c)) * 16777619u;
-    }
-    const std::string name = "Local\\YanshuluContact-" + std::to_string(hash);
-    mutex_ = CreateMutexA(nullptr, FALSE, name.c_str());
-    if (mutex_) held_ = WaitForSingleObject(mutex_, 30000) != WAIT_TIMEOUT;
-  }
-  ~ContactWriteLock() {
-    if (mutex_ && held_) ReleaseMutex(mutex_);
-    if (mutex_) CloseHandle(mutex_);
-  }
-  ContactWriteLock(const ContactWriteLock&) = delete;
-  ContactWriteLock& operator=(const ContactWriteLock&) = delete;
-
- private:
-  HANDLE mutex_ = nullptr;
-  bool held_ = false;
-};
-
 bool IsTemporaryOfAnEndedProcess(const std::string& fileName) {
   // "<file>.<process id>.tmp"
   const size_t end = fileName.size() - std::strlen(kTemporarySuffix);
@@ -227,13 +201,17 @@ std::string ReadContactField(const std::string& name, const ContactField& field)
 }
 
 ContactWrite WriteContact(const std::string& name, std::span<const std::string, 10> values,
-                          const platform::Bytes& photo) {
+                          const platform::Bytes& photo, const WhileLocked& whileLocked) {
   ContactWrite done;
   if (!IsUsableName(name)) {
     done.recordError = done.photoError = ERROR_INVALID_NAME;
     return done;
   }
-  const ContactWriteLock lock(ContactRecordPath(name));
+  const ContactWriteLock lock(name, whileLocked);
+  if (!lock.Held()) {  // never written unlocked
+    done.recordError = lock.Error();
+    return done;
+  }
   done.record = WriteRecordWhole(name, values, &done.recordError);
   // A record that was not stored keeps its old photo.
   if (done.record) done.photo = WritePhotoWhole(name, photo, &done.photoError);

@@ -2,6 +2,7 @@
 // in data\联系人资料 and data\联系人相片 under the run directory. Failures show only in the results.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,13 +44,19 @@ std::string ContactPhotoPath(const std::string& name);   // root + "\\data\\联�
 std::string ReadContactField(const std::string& name, const ContactField& field);
 platform::Bytes ReadContactPhoto(const std::string& name);
 
+// Asked while another copy of the program writes the same contact, each time a short wait has run out: true
+// waits again, false gives this write up. The store shows nothing: the caller asks the user.
+using WhileLocked = std::function<bool()>;
+
 // A whole contact: the ten values go, one profile write each in table order, to a copy of the record file in
 // its folder, which then takes the record's place in one step; then the photo likewise, and only when the
 // record was stored. A failure, or the program ending at any moment, leaves each file whole: the old one or
 // the new. Lines added to the record by other means stay. Every value is read back after its write.
+// Nothing is written without the contact's write lock (ContactWriteLock.h): while another copy holds it,
+// whileLocked decides, and an empty one gives up after the first wait.
 // A failure's error is the system's (GetLastError), ERROR_INVALID_NAME for an unusable name (both errors),
 // ERROR_INVALID_DATA for a value that does not fit (FitsInRecord), ERROR_WRITE_FAULT for a value the record
-// did not give back whole.
+// did not give back whole, ERROR_CANCELLED for a write given up while another copy held the lock.
 struct ContactWrite {
   bool record = false;
   unsigned long recordError = 0;
@@ -57,7 +64,7 @@ struct ContactWrite {
   unsigned long photoError = 0;
 };
 ContactWrite WriteContact(const std::string& name, std::span<const std::string, 10> values,
-                          const platform::Bytes& photo);
+                          const platform::Bytes& photo, const WhileLocked& whileLocked = {});
 
 // Removes what a write cut short by the program's end left in the data folders ("<file>.<process>.tmp" of a
 // process that no longer runs).

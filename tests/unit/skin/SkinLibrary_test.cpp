@@ -1,5 +1,5 @@
 // The built SkinH_EL.dll: exactly two undecorated exports, callee-cleans, only system DLLs imported,
-// and bad skin bytes refused without harm.
+// bad skin bytes refused without harm, and the brushes of each look freed once it is replaced.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/Handle.h"
 #include "platform/Library.h"
+#include "skin/SkinFormat.h"
 
 namespace {
 
@@ -140,6 +142,63 @@ TEST_F(SkinLibrary, RefusesBadSkinBytesWithoutHarm) {
     EXPECT_NE(Attach(c.data, c.size, &delta), 0u) << c.name;
     EXPECT_EQ(delta, 0) << c.name;
   }
+}
+
+// A dressed window of the program's own class answers a label's and an edit box's question for their
+// background with the brushes of the look in force: each lives as long as its look, and goes with it.
+TEST_F(SkinLibrary, EachLooksBrushesLiveWhileItIsInForceAndGoWithIt) {
+  const std::vector<unsigned char> eleven = ReadSkin(11), six = ReadSkin(6);
+  skin::Skin parsed11, parsed6;
+  ASSERT_EQ(skin::ParseSkin(eleven.data(), eleven.size(), &parsed11), skin::ParseError::None);
+  ASSERT_EQ(skin::ParseSkin(six.data(), six.size(), &parsed6), skin::ParseError::None);
+  auto rgb = [](const skin::Skin& s, skin::Colour c) { return RGB(s.Get(c).r, s.Get(c).g, s.Get(c).b); };
+  ASSERT_NE(rgb(parsed11, skin::Colour::Background), rgb(parsed6, skin::Colour::Background));
+
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"YslSkinBrushes";
+  ASSERT_TRUE(RegisterClassW(&wc));
+  const platform::UniqueWindow frame(CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                                                     nullptr, nullptr, wc.hInstance, nullptr));
+  ASSERT_TRUE(frame);
+  HWND label = CreateWindowExW(0, L"Static", L"", WS_CHILD, 0, 0, 50, 20, frame.Get(), nullptr, nullptr, nullptr);
+  const platform::WindowDc dc(label);
+  struct Brushes {
+    HBRUSH background, edit;
+  };
+  auto answered = [&] {
+    const WPARAM wp = reinterpret_cast<WPARAM>(dc.Get());
+    const LPARAM lp = reinterpret_cast<LPARAM>(label);
+    return Brushes{reinterpret_cast<HBRUSH>(SendMessageW(frame.Get(), WM_CTLCOLORSTATIC, wp, lp)),
+                   reinterpret_cast<HBRUSH>(SendMessageW(frame.Get(), WM_CTLCOLOREDIT, wp, lp))};
+  };
+  auto colour = [](HBRUSH b) {
+    LOGBRUSH lb{};
+    return GetObjectW(b, sizeof lb, &lb) == sizeof lb ? lb.lbColor : CLR_INVALID;
+  };
+  const Brushes system = answered();
+  int delta = 0;
+
+  ASSERT_EQ(Attach(eleven.data(), static_cast<uint32_t>(eleven.size()), &delta), 0u);
+  const Brushes first = answered();
+  EXPECT_EQ(colour(first.background), rgb(parsed11, skin::Colour::Background));
+  EXPECT_EQ(colour(first.edit), rgb(parsed11, skin::Colour::EditBackground));
+
+  ASSERT_EQ(Attach(six.data(), static_cast<uint32_t>(six.size()), &delta), 0u);
+  const Brushes second = answered();
+  EXPECT_EQ(colour(second.background), rgb(parsed6, skin::Colour::Background));
+  EXPECT_EQ(colour(second.edit), rgb(parsed6, skin::Colour::EditBackground));
+  EXPECT_EQ(GetObjectType(first.background), 0u) << "the replaced look's brushes are freed";
+  EXPECT_EQ(GetObjectType(first.edit), 0u);
+
+  // Refused bytes take the skin away: the system's brushes again, and the last look's freed.
+  ASSERT_NE(Attach(six.data(), 3, &delta), 0u);
+  const Brushes after = answered();
+  EXPECT_EQ(after.background, system.background);
+  EXPECT_EQ(after.edit, system.edit);
+  EXPECT_EQ(GetObjectType(second.background), 0u);
+  EXPECT_EQ(GetObjectType(second.edit), 0u);
 }
 
 }  // namespace

@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Files.h"
 #include "platform/Handle.h"
 #include "platform/RunDirectory.h"
+#include "store/ContactWriteLock.h"
 
 namespace {
 
@@ -468,6 +471,99 @@ TEST_F(ContactStore, RecordFileHeldWithoutSharingFailsTheWrite) {
     EXPECT_EQ(done.recordError, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
   }
   EXPECT_EQ(FileText(RecordFile("r")), before);
+}
+
+// Another copy of the program in the middle of writing a contact, as far as the lock tells: a holder on a thread
+// of its own (the thread that owns a mutex takes it again at once).
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& name)
+      : thread_([this, name] {
+          const store::ContactWriteLock lock(name, {});
+          held_.set_value(lock.Held());
+          release_.get_future().wait();
+        }) {}
+  ~LockHolder() { Release(); }
+  bool Held() { return heldAnswer_.get(); }
+  void Release() {
+    if (!thread_.joinable()) return;
+    release_.set_value();
+    thread_.join();
+  }
+
+ private:
+  std::promise<bool> held_;
+  std::future<bool> heldAnswer_ = held_.get_future();
+  std::promise<void> release_;
+  std::thread thread_;  // last: started once the rest is made
+};
+
+TEST_F(ContactStore, WhileAnotherCopyWritesTheContactTheWriteAsksAndNeverGoesAhead) {
+  ASSERT_TRUE(store::WriteContact("锁", NameAndOther("锁", "旧"), BytesOf("old")).photo);
+  ASSERT_TRUE(store::WriteContact("Tom", NameAndOther("Tom", "旧"), BytesOf("old")).photo);
+  const struct {
+    const char* what;
+    const char* holder;
+    const char* writer;
+    bool asked;
+  } cases[] = {
+      {"the same contact", "锁", "锁", true},
+      {"the same record file, another letter case", "Tom", "TOM", true},
+      {"another contact", "锁", "别人", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LockHolder other(c.holder);
+    ASSERT_TRUE(other.Held());
+    const std::string before = FileText(RecordFile(c.writer));
+    int asked = 0;
+    const store::ContactWrite done =
+        store::WriteContact(c.writer, NameAndOther(c.writer, "新"), BytesOf("new"), [&] {
+          ++asked;
+          return false;  // the user gives this save up
+        });
+    if (c.asked) {
+      EXPECT_EQ(asked, 1);
+      EXPECT_FALSE(done.record);
+      EXPECT_FALSE(done.photo);
+      EXPECT_EQ(done.recordError, static_cast<unsigned long>(ERROR_CANCELLED));
+      EXPECT_EQ(FileText(RecordFile(c.writer)), before);
+      EXPECT_EQ(FileText(PhotoFile(c.writer)), "old");
+      // Without anyone to ask, the write gives up as well.
+      EXPECT_EQ(store::WriteContact(c.writer, NameAndOther(c.writer, "新"), Bytes()).recordError,
+                static_cast<unsigned long>(ERROR_CANCELLED));
+      EXPECT_EQ(FileText(RecordFile(c.writer)), before);
+    } else {
+      EXPECT_EQ(asked, 0);
+      EXPECT_TRUE(done.photo);
+    }
+  }
+  EXPECT_EQ(Tree().size(), 9u) << "no temporary file is left";
+
+  // Waiting on: asked again while the other copy still writes, then written once it has let go.
+  {
+    LockHolder other("锁");
+    ASSERT_TRUE(other.Held());
+    int asked = 0;
+    const store::ContactWrite done = store::WriteContact("锁", NameAndOther("锁", "新"), BytesOf("new"), [&] {
+      if (++asked == 2) other.Release();
+      return true;
+    });
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(done.record);
+    EXPECT_TRUE(done.photo);
+    EXPECT_EQ(store::ReadContactField("锁", kContactFields[9]), "新");
+    EXPECT_EQ(FileText(PhotoFile("锁")), "new");
+  }
+
+  // A copy that ended in the middle of its write leaves the lock abandoned: it is taken without a question.
+  std::thread([] { new store::ContactWriteLock("锁", {}); }).join();  // never let go
+  const store::ContactWrite done = store::WriteContact("锁", NameAndOther("锁", "再"), Bytes(), [] {
+    ADD_FAILURE() << "asked";
+    return false;
+  });
+  EXPECT_TRUE(done.photo);
+  EXPECT_EQ(store::ReadContactField("锁", kContactFields[9]), "再");
 }
 
 // The whole contact at once: the ten writes on a copy that takes the record's place in one step, then the

@@ -1,0 +1,47 @@
+// The contact write lock: a named mutex, waited for as the caller says.
+#include "store/ContactWriteLock.h"
+
+#include <cstdint>
+
+namespace store {
+
+namespace {
+
+// Another copy's write takes well under this; only a longer one makes the caller ask the user.
+constexpr DWORD kPatienceMs = 2000;
+
+std::string LockName(const std::string& recordPath) {
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (char c : recordPath) {
+    hash = (hash ^ static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c)) * 16777619u;
+  }
+  return "Local\\YanshuluContact-" + std::to_string(hash);
+}
+
+}  // namespace
+
+ContactWriteLock::ContactWriteLock(const std::string& name, const WhileLocked& whileLocked) {
+  platform::UniqueHandle<MutexTraits> mutex(CreateMutexA(nullptr, FALSE, LockName(ContactRecordPath(name)).c_str()));
+  if (!mutex) {
+    error_ = GetLastError();
+    return;
+  }
+  for (;;) {
+    const DWORD got = WaitForSingleObject(mutex.Get(), kPatienceMs);
+    // Abandoned: the other copy ended while it wrote. Its files are whole still, each took its place in one step.
+    if (got == WAIT_OBJECT_0 || got == WAIT_ABANDONED) {
+      owned_.Reset(mutex.Release());
+      return;
+    }
+    if (got != WAIT_TIMEOUT) {
+      error_ = GetLastError();
+      return;
+    }
+    if (!whileLocked || !whileLocked()) {
+      error_ = ERROR_CANCELLED;
+      return;
+    }
+  }
+}
+
+}  // namespace store
