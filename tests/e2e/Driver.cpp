@@ -621,6 +621,19 @@ Pixels CaptureClient(HWND h) {
   return out;
 }
 
+Pixels CaptureClientSettled(HWND h, int timeoutMs) {
+  Painted(h);
+  Pixels last = CaptureClient(h);
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < static_cast<DWORD>(timeoutMs);) {
+    Sleep(100);
+    Pixels now = CaptureClient(h);
+    const bool alike = now.width == last.width && now.height == last.height && now.rgb == last.rgb;
+    last = std::move(now);
+    if (alike) break;
+  }
+  return last;
+}
+
 std::string SaveScreenshot(const std::string& name) {
   const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
   HDC screen = GetDC(nullptr);
@@ -675,24 +688,31 @@ bool RunShell(const std::string& command, int timeoutMs) {
   return written == "0\n";
 }
 
-bool XKey(const std::string& keys) { return RunUnix("Z:\\usr\\bin\\xdotool key --delay 30 " + keys); }
+// Real input goes out through the shell, which says when xdotool has ended (Wine signals a Unix process's
+// handle early): otherwise the next xdotool may press a key the last one still holds, which the X server
+// drops, and two xdotools' input may arrive in either order.
+namespace {
+bool XDoTool(const std::string& arguments) { return RunShell("/usr/bin/xdotool " + arguments); }
+}  // namespace
+
+bool XKey(const std::string& keys) { return XDoTool("key --delay 30 " + keys); }
 
 bool XRightClick(int x, int y) {
-  return RunUnix("Z:\\usr\\bin\\xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 3");
+  return XDoTool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 3");
 }
 
 bool XClick(int x, int y) {
-  return RunUnix("Z:\\usr\\bin\\xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+  return XDoTool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
 }
 
 bool XDrag(int x, int y, int dx, int dy) {
-  return RunUnix("Z:\\usr\\bin\\xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+  return XDoTool("mousemove " + std::to_string(x) + " " + std::to_string(y) +
                  " mousedown 1 mousemove " + std::to_string(x + dx / 2) + " " + std::to_string(y + dy / 2) +
                  " mousemove " + std::to_string(x + dx) + " " + std::to_string(y + dy) + " mouseup 1");
 }
 
 bool XDoubleClick(int x, int y) {
-  return RunUnix("Z:\\usr\\bin\\xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+  return XDoTool("mousemove " + std::to_string(x) + " " + std::to_string(y) +
                  " click --repeat 2 --delay 60 1");
 }
 

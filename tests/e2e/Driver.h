@@ -170,6 +170,10 @@ struct Pixels {
   bool Has(COLORREF c) const;  // some pixel has exactly this colour
 };
 Pixels CaptureClient(HWND h);
+// The same once the screen has settled: the window painted (Painted), then two captures a moment apart
+// alike. A paint reaches the screen at the program's pace, one part before another, and a window that
+// moves leaves its old pixels for a while.
+Pixels CaptureClientSettled(HWND h, int timeoutMs = 5000);
 // Saves the screen as a BMP file under ScreenshotDir(); returns its path.
 std::string SaveScreenshot(const std::string& name);
 

@@ -54,7 +54,7 @@ TEST(Photo, NewerFormsShowInTheBox) {
     PixelIn(box, 2, 2, face);
     add.ChoosePhoto(path);
     PixelIn(box, 2, 2, RGB(255, 0, 0));
-    const Pixels shown = CaptureClient(box);
+    const Pixels shown = CaptureClientSettled(box);
     EXPECT_EQ(At(shown, 0, 0), RGB(255, 0, 0));
     EXPECT_EQ(At(shown, 9, c.height - 1), RGB(255, 0, 0));
     EXPECT_EQ(At(shown, 10, 0), c.right);
@@ -71,7 +71,7 @@ TEST(Photo, NewerFormsShowInTheBox) {
   ASSERT_TRUE(WriteFileBytes(path, phone));
   add.ChoosePhoto(path);
   PixelIn(box, 5, 5, RGB(0, 255, 0), 12);
-  const Pixels upright = CaptureClient(box);
+  const Pixels upright = CaptureClientSettled(box);
   EXPECT_TRUE(Near(At(upright, 5, 5), RGB(0, 255, 0), 12));
   EXPECT_TRUE(Near(At(upright, 34, 5), RGB(255, 0, 0), 12));
   EXPECT_TRUE(Near(At(upright, 5, 54), RGB(0, 0, 255), 12));
@@ -191,7 +191,7 @@ TEST(Photo, ADoubleClickOpensTheWholePicture) {
   RECT c;
   GetClientRect(window, &c);
   PixelIn(window, 2, 2, RGB(0, 255, 0), 16);
-  const Pixels zoomed = CaptureClient(window);
+  const Pixels zoomed = CaptureClientSettled(window);
   SaveScreenshot("photo-window-zoomed");
   EXPECT_TRUE(Near(At(zoomed, 2, 2), RGB(0, 255, 0), 16)) << "the centre square, enlarged";
   EXPECT_TRUE(Near(At(zoomed, c.right - 3, c.bottom - 3), RGB(0, 255, 0), 16));
@@ -200,7 +200,7 @@ TEST(Photo, ADoubleClickOpensTheWholePicture) {
   ClientToScreen(window, &from);
   XDrag(from.x, from.y, 300, 0);
   EXPECT_TRUE(Near(PixelIn(window, 10, c.bottom / 2, RGB(255, 0, 0), 16), RGB(255, 0, 0), 16)) << "dragged";
-  EXPECT_TRUE(Near(At(CaptureClient(window), c.right - 10, c.bottom / 2), RGB(0, 255, 0), 16));
+  EXPECT_TRUE(Near(At(CaptureClientSettled(window), c.right - 10, c.bottom / 2), RGB(0, 255, 0), 16));
 
   // Esc closes it; the add window stays.
   XKey("Escape");

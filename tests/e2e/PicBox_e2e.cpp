@@ -91,7 +91,7 @@ TEST(PicBox, ShowsEachFormAtNaturalSizeInTheTopLeftCorner) {
     add.ChoosePhoto(path);
     PixelIn(box, 2, 2, RGB(255, 0, 0), c.tolerance);
     PixelIn(box, 13, 11, RGB(0, 0, 255), c.tolerance);
-    const Pixels shown = CaptureClient(box);
+    const Pixels shown = CaptureClientSettled(box);
     auto at = [&](int x, int y) {
       const unsigned v = shown.rgb[static_cast<size_t>(y) * shown.width + x];
       return RGB(v >> 16, (v >> 8) & 0xFF, v & 0xFF);
@@ -130,11 +130,17 @@ TEST(PicBox, ALargePictureIsCutAtTheBoxEdges) {
   const std::string path = s.install.Path("大.bmp");
   ASSERT_TRUE(WriteFileBytes(path, big));
   add.ChoosePhoto(path);
-  PixelIn(box, 2, 2, RGB(255, 0, 0));
-  const Pixels shown = CaptureClient(box);
+  // The paint reaches the screen at the program's pace, and one corner may show before the rest: wait for
+  // all of it.
+  Pixels shown;
+  auto at = [&](int x, int y) { return shown.rgb[static_cast<size_t>(y) * shown.width + x]; };
+  Eventually([&] {
+    shown = CaptureClient(box);
+    return shown.width == 352 && shown.height == 400 && at(0, 0) == 0xFF0000u && at(299, 349) == 0xFF0000u &&
+           at(351, 0) == 0x00FF00u && at(351, 399) == 0xFFFF00u;
+  });
   ASSERT_EQ(shown.width, 352);
   ASSERT_EQ(shown.height, 400);
-  auto at = [&](int x, int y) { return shown.rgb[static_cast<size_t>(y) * shown.width + x]; };
   EXPECT_EQ(at(0, 0), 0xFF0000u);
   EXPECT_EQ(at(299, 349), 0xFF0000u);
   EXPECT_EQ(at(351, 0), 0x00FF00u) << "the picture goes on to the box's right edge, unscaled";
@@ -158,8 +164,13 @@ TEST(PicBox, ALargePictureIsCutAtTheBoxEdges) {
   add.Close();
   s.Search("大图");
   HWND qbox = s.q.at("图片框1");
-  PixelIn(qbox, 2, 2, RGB(255, 0, 0));
-  const Pixels q = CaptureClient(qbox);
+  Pixels q;
+  Eventually([&] {
+    q = CaptureClient(qbox);
+    return q.width == 264 && q.height == 416 && q.rgb[0] == 0xFF0000u &&
+           q.rgb[static_cast<size_t>(349) * 264 + 263] == 0xFF0000u &&
+           q.rgb[static_cast<size_t>(415) * 264 + 263] == 0xFFFF00u;
+  });
   ASSERT_EQ(q.width, 264);
   ASSERT_EQ(q.height, 416);
   EXPECT_EQ(q.rgb[0], 0xFF0000u);
