@@ -1,7 +1,7 @@
 // The control subclasses: disabled edit boxes painted in their own colours, group boxes that pass their
 // children's notifications on to the window. Both go through comctl32's subclass chain, as the skin library's
 // do: a subclass installed later (the skin dresses a control once its creation is over) runs first.
-#include "platform/WindowShell.h"
+#include "platform/WindowState.h"
 #include "platform/SuggestList.h"
 
 #include <commctrl.h>

@@ -10,7 +10,7 @@
 
 #include "platform/Handle.h"
 #include "platform/Text.h"
-#include "platform/WindowShell.h"
+#include "platform/WindowState.h"
 
 namespace platform {
 

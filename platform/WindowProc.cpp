@@ -1,7 +1,7 @@
 // The one window procedure: it finds the window's object from the handle and dispatches — closing, the end
 // of the object, clicks to their commands, the colour answers, the focus across activations, system colour
 // changes passed on to the controls. No C++ exception crosses it, nor leaves a command.
-#include "platform/WindowShell.h"
+#include "platform/WindowState.h"
 
 #include <shellapi.h>
 
@@ -113,7 +113,7 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
     auto* created = static_cast<WindowState*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
     try {
-      Shell::Get().open.push_back(created);
+      WindowLoops::Get().open.push_back(created);
     } catch (const std::bad_alloc&) {
       return FALSE;  // no window then; its builder frees the object
     }
@@ -188,7 +188,7 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ACTIVATE: {
       // A window disabled by a modal one hands the activation on to it (the system may activate the
       // first top-level window after a message box without owner closes).
-      const HWND modal = Shell::Get().modalWaitsFor;
+      const HWND modal = WindowLoops::Get().modalWaitsFor;
       if (LOWORD(wp) != WA_INACTIVE && !IsWindowEnabled(hwnd) && modal && modal != hwnd && IsWindow(modal)) {
         SetForegroundWindow(modal);
         return 0;

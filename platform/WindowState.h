@@ -83,8 +83,8 @@ void RunCommand(Command command, Window& w) noexcept;
 void UnexpectedException(const char* where) noexcept;
 
 // WindowLoops.cpp: the open windows and the loops.
-struct Shell {
-  static Shell& Get();
+struct WindowLoops {
+  static WindowLoops& Get();
   std::vector<WindowState*> open;
   bool mainLoopEntered = false;
   HWND modalWaitsFor = nullptr;
