@@ -170,7 +170,7 @@ LRESULT CALLBACK ListProc(HWND popup, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR i
         try {
           Choose(LOWORD(hit));
         } catch (...) {
-          UnexpectedException("the suggestion list");
+          ReportException("the suggestion list");
         }
       }
       return 0;
@@ -183,7 +183,7 @@ LRESULT CALLBACK ListProc(HWND popup, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR i
         } catch (const std::bad_alloc&) {
           Close();
         } catch (...) {
-          UnexpectedException("the suggestion list");
+          ReportException("the suggestion list");
         }
         return 0;
       }
@@ -313,7 +313,7 @@ auto Guarded(F f, decltype(f()) failed) noexcept {
     return f();
   } catch (const std::bad_alloc&) {
   } catch (...) {
-    UnexpectedException("the suggestion list");
+    ReportException("the suggestion list");
   }
   Close();
   return failed;

@@ -79,8 +79,19 @@ inline UINT MenuCommandOf(size_t item) { return kFirstMenuCommand + 16 * static_
 // WindowProc.cpp: the one window procedure, and the boundary every command runs inside.
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 void RunCommand(Command command, Window& w) noexcept;
-// An exception no code expected: stops a debug build; a release build goes on.
-void UnexpectedException(const char* where) noexcept;
+// Inside a catch block at such a boundary (`where` names it): the user is told that the operation did not
+// complete — out of memory, or an internal error with the exception's text — and the program goes on.
+void ReportException(const char* where) noexcept;
+// A window procedure's answer that no exception crosses: a failure is reported, and the message answered 0.
+template <typename Handle>
+LRESULT AnswerGuarded(const char* where, Handle handle) noexcept {
+  try {
+    return handle();
+  } catch (...) {
+    ReportException(where);
+    return 0;
+  }
+}
 
 // WindowLoops.cpp: the open windows and the loops.
 struct WindowLoops {
