@@ -148,6 +148,10 @@ bool CreateControl(WindowState& w, size_t index) {
   }
   if (d.kind == Kind::EditBox) {
     SendMessageW(c.hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(s.limit), 0);
+    if (s.suggest) {
+      c.suggest.reset(new (std::nothrow) SuggestList(w, c));
+      if (!c.suggest) return false;
+    }
     SubclassEdit(c);
   }
   if (d.kind == Kind::GroupBox) SubclassGroupBox(c.hwnd);

@@ -1,7 +1,6 @@
 // Loading and closing windows, the main loop and the modal loop, and the keys every window takes before its
 // controls do: Esc closes, Tab moves through the tab stops.
 #include "platform/WindowState.h"
-#include "platform/SuggestList.h"
 
 #include <algorithm>
 
@@ -27,7 +26,7 @@ bool PreTranslate(const MSG& msg) {
   WindowState* w = root ? FromHandle(root) : nullptr;
   if (!w || !IsOpen(w) || w->hwnd != root) return false;
   if (msg.wParam == VK_ESCAPE) {
-    if (CloseSuggestList()) return true;  // an open suggestion list takes the first Esc
+    if (CloseSuggestList(*w)) return true;  // an open suggestion list takes the first Esc
     PostMessageW(root, WM_CLOSE, 0, 0);
     return true;
   }

@@ -12,7 +12,6 @@
 
 #include "platform/Library.h"
 #include "platform/MessageBox.h"
-#include "platform/SuggestList.h"
 #include "platform/Text.h"
 
 namespace platform {

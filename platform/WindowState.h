@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Handle.h"
+#include "platform/SuggestList.h"
 #include "platform/Window.h"
 
 namespace platform {
@@ -26,6 +27,7 @@ struct ControlState {
   COLORREF text = 0;
   COLORREF back = 0;
   HBRUSH brush = nullptr;  // for an RGB background, owned by the window's brushes
+  std::unique_ptr<SuggestList> suggest;  // an edit box's list of suggestions, when its row names a source
 };
 
 // The one kind of Window there is; the window's object from WM_NCCREATE to WM_NCDESTROY.
