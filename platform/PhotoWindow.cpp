@@ -17,6 +17,7 @@
 
 #include "picture/Picture.h"
 #include "picture/Scale.h"
+#include "platform/Dib.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -43,16 +44,6 @@ PhotoState* StateOf(HWND hwnd) { return reinterpret_cast<PhotoState*>(GetWindowL
 // The state a window being created takes over in WM_NCCREATE; what is left here was never taken.
 PhotoState* pendingState = nullptr;
 
-void Composite(picture::Image& image, COLORREF back) {
-  const unsigned br = GetRValue(back), bg = GetGValue(back), bb = GetBValue(back);
-  for (picture::Pixel& p : image.pixels) {
-    const unsigned a = p.a;
-    p = picture::Pixel{static_cast<uint8_t>((p.r * a + br * (255 - a) + 127) / 255),
-                       static_cast<uint8_t>((p.g * a + bg * (255 - a) + 127) / 255),
-                       static_cast<uint8_t>((p.b * a + bb * (255 - a) + 127) / 255), 255};
-  }
-}
-
 // Decodes for a shown size of fitWidth x fitHeight. False when the bytes give no pixels.
 bool Decode(PhotoState& s, int fitWidth, int fitHeight) {
   picture::Image image;
@@ -62,7 +53,7 @@ bool Decode(PhotoState& s, int fitWidth, int fitHeight) {
     return false;
   }
   if (!image.HasPixels()) return false;
-  Composite(image, s.back);
+  CompositeOnto(image.pixels, s.back);
   s.naturalWidth = image.width;
   s.naturalHeight = image.height;
   s.image = std::move(image);
@@ -131,15 +122,8 @@ void Paint(HWND hwnd) {
   for (const RECT& r : bands) FillRect(dc, &r, face);
   if (view.size() == static_cast<size_t>(width) * height) {
     std::vector<uint32_t> bgrx(view.size());
-    for (size_t i = 0; i < view.size(); ++i)
-      bgrx[i] = (uint32_t{view[i].r} << 16) | (uint32_t{view[i].g} << 8) | view[i].b;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    CopyToDib(view, bgrx.data());
+    const BITMAPINFO info = TopDownDibInfo(width, height);
     SetDIBitsToDevice(dc, x0, y0, width, height, 0, 0, 0, height, bgrx.data(), &info, DIB_RGB_COLORS);
   } else {
     RECT r{x0, y0, x0 + width, y0 + height};
