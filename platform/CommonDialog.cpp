@@ -1,5 +1,5 @@
 // The common dialog control: the system's open or save dialog, with the file-name property it keeps.
-#include "platform/WindowShell.h"
+#include "platform/WindowState.h"
 
 #include <commdlg.h>
 

@@ -1,6 +1,6 @@
 // The control operations of a window: controls found by the names of its table, their texts in GBK (the
 // code page named at this one place), the pictures of picture boxes, the file names of common dialogs.
-#include "platform/WindowShell.h"
+#include "platform/WindowState.h"
 
 #include <algorithm>
 #include <cassert>

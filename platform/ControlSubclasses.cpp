@@ -1,8 +1,7 @@
 // The control subclasses: disabled edit boxes painted in their own colours, group boxes that pass their
 // children's notifications on to the window. Both go through comctl32's subclass chain, as the skin library's
 // do: a subclass installed later (the skin dresses a control once its creation is over) runs first.
-#include "platform/WindowShell.h"
-#include "platform/SuggestList.h"
+#include "platform/WindowState.h"
 
 #include <commctrl.h>
 
@@ -52,7 +51,7 @@ void PaintDisabledEdit(HWND edit, const ControlState& c) {
 
 LRESULT CALLBACK EditProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data) {
   const auto& c = *reinterpret_cast<const ControlState*>(data);
-  if (c.def->spec.suggest && SuggestEditMessage(c, msg, wp)) return 0;
+  if (c.suggest && c.suggest->EditMessage(msg, wp)) return 0;
   switch (msg) {
     case WM_PAINT:
       if (!IsWindowEnabled(edit)) {

@@ -4,20 +4,24 @@
 // JPEG is decoded at the smallest DCT scale that covers the shown size (again, larger, when zoomed in);
 // every other form is decoded once, whole. Shrinking averages areas, so a photo of text stays legible.
 // The state hangs off the window's extra bytes, not GWLP_USERDATA: the main loop reads that of every
-// top-level window as a loaded window's state.
+// top-level window as a loaded window's state. The view is scaled whenever the picture, the size, the zoom or
+// the position changes, so that painting only copies it.
 #include "platform/PhotoWindow.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "picture/Picture.h"
 #include "picture/Scale.h"
+#include "platform/Dib.h"
 #include "platform/Text.h"
+#include "platform/WindowState.h"
 
 namespace platform {
 namespace {
@@ -36,22 +40,13 @@ struct PhotoState {
   bool dragging = false;
   POINT dragFrom{};
   int dragOffsetX = 0, dragOffsetY = 0;
+  // What painting shows: the scaled view of the picture, at x, y of the client area, as a DIB's rows.
+  std::vector<picture::Pixel> scaled;
+  std::vector<uint32_t> view;
+  int viewX = 0, viewY = 0, viewWidth = 0, viewHeight = 0;
 };
 
 PhotoState* StateOf(HWND hwnd) { return reinterpret_cast<PhotoState*>(GetWindowLongPtrW(hwnd, 0)); }
-
-// The state a window being created takes over in WM_NCCREATE; what is left here was never taken.
-PhotoState* pendingState = nullptr;
-
-void Composite(picture::Image& image, COLORREF back) {
-  const unsigned br = GetRValue(back), bg = GetGValue(back), bb = GetBValue(back);
-  for (picture::Pixel& p : image.pixels) {
-    const unsigned a = p.a;
-    p = picture::Pixel{static_cast<uint8_t>((p.r * a + br * (255 - a) + 127) / 255),
-                       static_cast<uint8_t>((p.g * a + bg * (255 - a) + 127) / 255),
-                       static_cast<uint8_t>((p.b * a + bb * (255 - a) + 127) / 255), 255};
-  }
-}
 
 // Decodes for a shown size of fitWidth x fitHeight. False when the bytes give no pixels.
 bool Decode(PhotoState& s, int fitWidth, int fitHeight) {
@@ -62,7 +57,7 @@ bool Decode(PhotoState& s, int fitWidth, int fitHeight) {
     return false;
   }
   if (!image.HasPixels()) return false;
-  Composite(image, s.back);
+  CompositeOnto(image.pixels, s.back);
   s.naturalWidth = image.width;
   s.naturalHeight = image.height;
   s.image = std::move(image);
@@ -102,45 +97,47 @@ void EnsurePixels(PhotoState& s, SIZE client) {
   if (short_) Decode(s, shown.cx, shown.cy);
 }
 
+// The view for the client area as it is now; none when there is no memory for it (the picture's place is
+// then painted in the background colour).
+void Render(HWND hwnd, PhotoState& s) {
+  const SIZE client = ClientSize(hwnd);
+  const SIZE shown = ShownSize(s, client);
+  s.viewWidth = static_cast<int>(std::max(0L, std::min(shown.cx, client.cx)));
+  s.viewHeight = static_cast<int>(std::max(0L, std::min(shown.cy, client.cy)));
+  s.viewX = shown.cx < client.cx ? static_cast<int>((client.cx - shown.cx) / 2) : 0;
+  s.viewY = shown.cy < client.cy ? static_cast<int>((client.cy - shown.cy) / 2) : 0;
+  try {
+    picture::ScaleRegion(s.image.pixels.data(), s.image.shownWidth, s.image.shownHeight, static_cast<int>(shown.cx),
+                         static_cast<int>(shown.cy), s.offsetX, s.offsetY, s.viewWidth, s.viewHeight, s.scaled);
+    s.view.resize(s.scaled.size());
+    CopyToDib(s.scaled, s.view.data());
+  } catch (const std::bad_alloc&) {
+    s.scaled.clear();
+    s.view.clear();
+  }
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
 void Paint(HWND hwnd) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
-  PhotoState* s = StateOf(hwnd);
+  const PhotoState* s = StateOf(hwnd);
   const SIZE client = ClientSize(hwnd);
+  HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
   RECT all{0, 0, client.cx, client.cy};
-  if (!s || client.cx <= 0 || client.cy <= 0) {
-    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+  if (!s) {
+    FillRect(dc, &all, face);
     EndPaint(hwnd, &ps);
     return;
   }
-  const SIZE shown = ShownSize(*s, client);
-  const int width = static_cast<int>(std::min(shown.cx, client.cx)), height = static_cast<int>(std::min(shown.cy, client.cy));
-  const int x0 = shown.cx < client.cx ? static_cast<int>((client.cx - shown.cx) / 2) : 0;
-  const int y0 = shown.cy < client.cy ? static_cast<int>((client.cy - shown.cy) / 2) : 0;
-  std::vector<picture::Pixel> view;
-  try {
-    picture::ScaleRegion(s->image.pixels.data(), s->image.shownWidth, s->image.shownHeight, static_cast<int>(shown.cx),
-                         static_cast<int>(shown.cy), s->offsetX, s->offsetY, width, height, view);
-  } catch (const std::bad_alloc&) {
-    view.clear();
-  }
+  const int x0 = s->viewX, y0 = s->viewY, width = s->viewWidth, height = s->viewHeight;
   // Background around the picture only, so it never flickers.
-  HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
   RECT bands[4] = {{0, 0, client.cx, y0}, {0, y0 + height, client.cx, client.cy}, {0, y0, x0, y0 + height},
                    {x0 + width, y0, client.cx, y0 + height}};
   for (const RECT& r : bands) FillRect(dc, &r, face);
-  if (view.size() == static_cast<size_t>(width) * height) {
-    std::vector<uint32_t> bgrx(view.size());
-    for (size_t i = 0; i < view.size(); ++i)
-      bgrx[i] = (uint32_t{view[i].r} << 16) | (uint32_t{view[i].g} << 8) | view[i].b;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(dc, x0, y0, width, height, 0, 0, 0, height, bgrx.data(), &info, DIB_RGB_COLORS);
+  if (width > 0 && height > 0 && s->view.size() == static_cast<size_t>(width) * height) {
+    const BITMAPINFO info = TopDownDibInfo(width, height);
+    SetDIBitsToDevice(dc, x0, y0, width, height, 0, 0, 0, height, s->view.data(), &info, DIB_RGB_COLORS);
   } else {
     RECT r{x0, y0, x0 + width, y0 + height};
     FillRect(dc, &r, face);
@@ -163,15 +160,18 @@ void Zoom(HWND hwnd, PhotoState& s, double factor) {
   s.offsetY = static_cast<int>(std::lround(centreY * after.cy - std::min(after.cy, client.cy) / 2.0));
   ClampOffset(s, client);
   EnsurePixels(s, client);
-  InvalidateRect(hwnd, nullptr, FALSE);
+  Render(hwnd, s);
 }
 
-LRESULT CALLBACK PhotoProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   PhotoState* s = StateOf(hwnd);
   switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(std::exchange(pendingState, nullptr)));
+    case WM_NCCREATE: {
+      // The opener's state: the window owns it from here on.
+      auto& opener = *static_cast<std::unique_ptr<PhotoState>*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+      SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(opener.release()));
       break;
+    }
     case WM_NCDESTROY:
       delete s;
       SetWindowLongPtrW(hwnd, 0, 0);
@@ -185,7 +185,7 @@ LRESULT CALLBACK PhotoProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (s) {
         ClampOffset(*s, ClientSize(hwnd));
         EnsurePixels(*s, ClientSize(hwnd));
-        InvalidateRect(hwnd, nullptr, FALSE);
+        Render(hwnd, *s);
       }
       return 0;
     case WM_MOUSEWHEEL:
@@ -210,10 +210,11 @@ LRESULT CALLBACK PhotoProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_MOUSEMOVE:
       if (s && s->dragging) {
+        const int x = s->offsetX, y = s->offsetY;
         s->offsetX = s->dragOffsetX - (GET_X_LPARAM(lp) - s->dragFrom.x);
         s->offsetY = s->dragOffsetY - (GET_Y_LPARAM(lp) - s->dragFrom.y);
         ClampOffset(*s, ClientSize(hwnd));
-        InvalidateRect(hwnd, nullptr, FALSE);
+        if (s->offsetX != x || s->offsetY != y) Render(hwnd, *s);
       }
       return 0;
     case WM_LBUTTONUP:
@@ -225,6 +226,10 @@ LRESULT CALLBACK PhotoProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK PhotoProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return AnswerGuarded("the photo window", [&] { return HandleMessage(hwnd, msg, wp, lp); });
 }
 
 void RegisterOnce(HINSTANCE instance) {
@@ -266,13 +271,12 @@ HWND OpenPhotoWindow(HWND owner, const Bytes& bytes, const std::string& name) {
   const int clientW = std::max(160, static_cast<int>(std::lround(header.width * k)));
   const int clientH = std::max(120, static_cast<int>(std::lround(header.height * k)));
 
-  auto* state = new (std::nothrow) PhotoState;
+  std::unique_ptr<PhotoState> state(new (std::nothrow) PhotoState);
   if (!state) return nullptr;
   state->bytes = bytes;
   state->back = GetSysColor(COLOR_BTNFACE);
   state->scalable = picture::SniffFormat(bytes.data(), bytes.size()) == picture::Format::Jpeg;
   if (!Decode(*state, std::max(1L, std::lround(header.width * k)), std::max(1L, std::lround(header.height * k)))) {
-    delete state;
     return nullptr;
   }
 
@@ -282,10 +286,9 @@ HWND OpenPhotoWindow(HWND owner, const Bytes& bytes, const std::string& name) {
   const int outerW = clientW + frameW, outerH = clientH + frameH;
   const int x = work.left + std::max(0, static_cast<int>((work.right - work.left - outerW) / 2));
   const int y = work.top + std::max(0, static_cast<int>((work.bottom - work.top - outerH) / 2));
-  pendingState = state;
+  // WM_NCCREATE takes the state over; when the creation fails before, it is freed here.
   HWND hwnd = CreateWindowExW(ex, kPhotoWindowClass, caption.c_str(), style, x, y, outerW, outerH, owner, nullptr,
-                              instance, nullptr);
-  delete std::exchange(pendingState, nullptr);
+                              instance, &state);
   if (!hwnd) return nullptr;
   ShowWindow(hwnd, SW_SHOW);
   UpdateWindow(hwnd);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "picture/Picture.h"
+#include "platform/Dib.h"
 #include "platform/Handle.h"
 
 namespace platform {
@@ -42,28 +43,15 @@ void RenderPicture(HWND box, PicBoxState& state) {
   }
   if (!image.HasPixels()) return;
 
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = image.shownWidth;
-  info.bmiHeader.biHeight = -image.shownHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = TopDownDibInfo(image.shownWidth, image.shownHeight);
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!dib || !bits) return;
-  state.bitmap.Reset(dib);
-
-  const unsigned br = GetRValue(state.face), bg = GetGValue(state.face), bb = GetBValue(state.face);
-  auto* out = static_cast<uint32_t*>(bits);
-  for (size_t i = 0; i < image.pixels.size(); ++i) {
-    const picture::Pixel& p = image.pixels[i];
-    const unsigned a = p.a;
-    const unsigned r = (p.r * a + br * (255 - a) + 127) / 255;
-    const unsigned g = (p.g * a + bg * (255 - a) + 127) / 255;
-    const unsigned b = (p.b * a + bb * (255 - a) + 127) / 255;
-    out[i] = (r << 16) | (g << 8) | b;
+  state.bitmap.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!state.bitmap || !bits) {
+    state.bitmap.Reset();
+    return;
   }
+  CompositeOnto(image.pixels, state.face);
+  CopyToDib(image.pixels, static_cast<uint32_t*>(bits));
   state.width = image.shownWidth;
   state.height = image.shownHeight;
 }

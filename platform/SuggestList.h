@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Handle.h"
 #include "platform/Window.h"
 
 namespace platform {
@@ -27,14 +28,53 @@ struct SuggestSource {
   Command onChosen;
 };
 
-// Inside the platform: the hooks of the edit subclass, the window procedure and the key loop.
 struct ControlState;
 struct WindowState;
-// An edit box's message; true when the list took it (its keys while the list is open).
-bool SuggestEditMessage(const ControlState& box, UINT msg, WPARAM wp);
-// A window's message: the box's changes refresh the list; moving, disabling or leaving the window close it.
+
+// Inside the platform: the list of one edit box. The box's entry in its loaded window (ControlState) owns it,
+// made with the box; its pop-up is made when the box first suggests something and goes with the box.
+class SuggestList {
+ public:
+  SuggestList(WindowState& window, const ControlState& box) : window_(window), box_(box) {}
+  ~SuggestList();
+  SuggestList(const SuggestList&) = delete;
+  SuggestList& operator=(const SuggestList&) = delete;
+
+  // The edit box's message; true when the list took it (its keys while the list is open).
+  bool EditMessage(UINT msg, WPARAM wp) noexcept;
+  // The box's text changed: the list shows the suggestions for it.
+  void TextChanged() noexcept;
+  // Hidden, with its work stopped; true when it was open.
+  bool Close() noexcept;
+
+ private:
+  static LRESULT CALLBACK ListProc(HWND popup, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
+  template <typename F>
+  auto Guarded(F f, decltype(f()) failed) noexcept;
+  bool IsOpen() const;
+  int Selected() const;
+  const SuggestSource& Source() const;
+  void Choose(int index);
+  void Place();
+  void Show(std::vector<Suggestion> items);
+  void Ask();
+  bool MakePopup();
+  void Refresh();
+  bool HandleEditMessage(UINT msg, WPARAM wp);
+
+  WindowState& window_;
+  const ControlState& box_;
+  UniqueWindow popup_;  // also while hidden: it keeps the timer of the further work
+  std::vector<Suggestion> items_;
+  bool choosing_ = false;   // the box's text is being set to the chosen value
+  bool pressed_ = false;    // the mouse went down on a line
+  bool ateReturn_ = false;  // the Enter key that chose: its character is not the box's
+  bool working_ = false;    // the timer of the further work runs
+};
+
+// A window's message: a box's changes refresh its list; moving, disabling or leaving the window close them.
 void SuggestWindowMessage(WindowState& w, UINT msg, WPARAM wp, LPARAM lp);
-// Esc: closes the list when it is open, and says so.
-bool CloseSuggestList();
+// Esc: closes the window's open list, and says whether there was one.
+bool CloseSuggestList(WindowState& w);
 
 }  // namespace platform

@@ -115,7 +115,7 @@ class Window {
   const std::string& DialogFileName(std::string_view name) const;
 
  protected:
-  // Only the loader makes windows; their state is in WindowState (platform/WindowShell.h), the one derived type.
+  // Only the loader makes windows; their state is in WindowState (platform/WindowState.h), the one derived type.
   Window() = default;
   ~Window() = default;
 };

@@ -1,6 +1,6 @@
 // Building a window from its table: the classes, the hidden window, its controls in passes (a control once
 // its parent exists), their fonts, brushes and icons, and the stacking order of the table.
-#include "platform/WindowShell.h"
+#include "platform/WindowState.h"
 
 #include <cstring>
 #include <cwchar>
@@ -148,6 +148,10 @@ bool CreateControl(WindowState& w, size_t index) {
   }
   if (d.kind == Kind::EditBox) {
     SendMessageW(c.hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(s.limit), 0);
+    if (s.suggest) {
+      c.suggest.reset(new (std::nothrow) SuggestList(w, c));
+      if (!c.suggest) return false;
+    }
     SubclassEdit(c);
   }
   if (d.kind == Kind::GroupBox) SubclassGroupBox(c.hwnd);
@@ -173,13 +177,13 @@ WindowState* BuildWindow(const WindowDef& def) {
   const int left = (GetSystemMetrics(SM_CXSCREEN) - def.width) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - def.height) / 2;
   const std::wstring caption = GbkToWide(def.caption);
-  Shell::Get().building = w;
+  WindowLoops::Get().building = w;
   // The extended style, not DragAcceptFiles: shell32 is loaded only when a drop first comes.
   const DWORD accept = def.onDropFiles ? WS_EX_ACCEPTFILES : 0;
   HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT | accept, kWindowClass, caption.c_str(),
                               WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, left, top, def.width,
                               def.height, nullptr, nullptr, Instance(), w);
-  Shell::Get().building = nullptr;
+  WindowLoops::Get().building = nullptr;
   if (!hwnd) {
     delete w;
     return nullptr;

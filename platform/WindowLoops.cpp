@@ -1,21 +1,20 @@
 // Loading and closing windows, the main loop and the modal loop, and the keys every window takes before its
 // controls do: Esc closes, Tab moves through the tab stops.
-#include "platform/WindowShell.h"
-#include "platform/SuggestList.h"
+#include "platform/WindowState.h"
 
 #include <algorithm>
 
 namespace platform {
 
-Shell& Shell::Get() {
-  static Shell shell;
-  return shell;
+WindowLoops& WindowLoops::Get() {
+  static WindowLoops loops;
+  return loops;
 }
 
 namespace {
 
 bool IsOpen(const WindowState* w) {
-  const std::vector<WindowState*>& open = Shell::Get().open;
+  const std::vector<WindowState*>& open = WindowLoops::Get().open;
   return std::find(open.begin(), open.end(), w) != open.end();
 }
 
@@ -27,7 +26,7 @@ bool PreTranslate(const MSG& msg) {
   WindowState* w = root ? FromHandle(root) : nullptr;
   if (!w || !IsOpen(w) || w->hwnd != root) return false;
   if (msg.wParam == VK_ESCAPE) {
-    if (CloseSuggestList()) return true;  // an open suggestion list takes the first Esc
+    if (CloseSuggestList(*w)) return true;  // an open suggestion list takes the first Esc
     PostMessageW(root, WM_CLOSE, 0, 0);
     return true;
   }
@@ -49,13 +48,13 @@ void Dispatch(MSG& msg) {
 }
 
 void RunModalLoop(HWND waitFor) {
-  Shell& shell = Shell::Get();
-  const HWND outer = shell.modalWaitsFor;
-  const bool outerEnded = shell.modalEnded;
-  shell.modalWaitsFor = waitFor;
-  shell.modalEnded = false;
+  WindowLoops& loops = WindowLoops::Get();
+  const HWND outer = loops.modalWaitsFor;
+  const bool outerEnded = loops.modalEnded;
+  loops.modalWaitsFor = waitFor;
+  loops.modalEnded = false;
   MSG msg;
-  while (!shell.modalEnded) {
+  while (!loops.modalEnded) {
     const BOOL r = GetMessageW(&msg, nullptr, 0, 0);
     if (r == 0) {
       PostQuitMessage(static_cast<int>(msg.wParam));  // the outer loop must see it too
@@ -64,8 +63,8 @@ void RunModalLoop(HWND waitFor) {
     if (r < 0) break;
     Dispatch(msg);
   }
-  shell.modalWaitsFor = outer;
-  shell.modalEnded = outerEnded;
+  loops.modalWaitsFor = outer;
+  loops.modalEnded = outerEnded;
 }
 
 }  // namespace
@@ -87,17 +86,17 @@ void Close(WindowState& w) {
 }
 
 void Destroyed(WindowState* w) {
-  Shell& shell = Shell::Get();
-  shell.open.erase(std::remove(shell.open.begin(), shell.open.end(), w), shell.open.end());
-  if (shell.modalWaitsFor == w->hwnd) shell.modalEnded = true;
-  if (w != shell.building) delete w;
-  if (shell.open.empty() && shell.mainLoopEntered) PostQuitMessage(0);
+  WindowLoops& loops = WindowLoops::Get();
+  loops.open.erase(std::remove(loops.open.begin(), loops.open.end(), w), loops.open.end());
+  if (loops.modalWaitsFor == w->hwnd) loops.modalEnded = true;
+  if (w != loops.building) delete w;
+  if (loops.open.empty() && loops.mainLoopEntered) PostQuitMessage(0);
 }
 
 bool LoadWindow(const WindowDef& def, HWND owner, bool modal) {
-  Shell& shell = Shell::Get();
+  WindowLoops& loops = WindowLoops::Get();
   // Already open: not built twice.
-  for (WindowState* w : shell.open) {
+  for (WindowState* w : loops.open) {
     if (&w->def == &def) {
       if (IsIconic(w->hwnd)) ShowWindow(w->hwnd, SW_RESTORE);
       SetForegroundWindow(w->hwnd);
@@ -117,7 +116,7 @@ bool LoadWindow(const WindowDef& def, HWND owner, bool modal) {
   UpdateWindow(hwnd);
   if (!modal) return true;
 
-  for (WindowState* other : shell.open) {
+  for (WindowState* other : loops.open) {
     if (other == w || GetWindow(other->hwnd, GW_OWNER) || (GetWindowLongW(other->hwnd, GWL_STYLE) & WS_CHILD))
       continue;
     w->disabled.emplace_back(other->hwnd, IsWindowEnabled(other->hwnd) != FALSE);
@@ -128,9 +127,9 @@ bool LoadWindow(const WindowDef& def, HWND owner, bool modal) {
 }
 
 int RunMainLoop() {
-  Shell& shell = Shell::Get();
-  shell.mainLoopEntered = true;
-  if (shell.open.empty()) return 0;
+  WindowLoops& loops = WindowLoops::Get();
+  loops.mainLoopEntered = true;
+  if (loops.open.empty()) return 0;
   MSG msg;
   BOOL r;
   while ((r = GetMessageW(&msg, nullptr, 0, 0)) != 0) {

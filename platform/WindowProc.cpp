@@ -1,19 +1,17 @@
 // The one window procedure: it finds the window's object from the handle and dispatches — closing, the end
 // of the object, clicks to their commands, the colour answers, the focus across activations, system colour
 // changes passed on to the controls. No C++ exception crosses it, nor leaves a command.
-#include "platform/WindowShell.h"
+#include "platform/WindowState.h"
 
 #include <shellapi.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <new>
 #include <string>
 
 #include "platform/Library.h"
 #include "platform/MessageBox.h"
-#include "platform/SuggestList.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -53,12 +51,31 @@ void ShowOwnMenu(WindowState& w, LPARAM at) {
 
 
 constexpr char kOutOfMemoryText[] = "内存不足，此操作没有完成，谢谢！";
+// An exception no code expected: its what() stands between the brackets.
+constexpr char kInternalErrorText[] = "此操作没有完成：程序内部错误（";
+constexpr char kInternalErrorEnd[] = "）";
+constexpr char kUnknownException[] = "未知异常";  // what a non-standard exception is called there
 
-void ReportOutOfMemory() noexcept {
+void ShowFailure(const char* text) noexcept {
   try {
-    ShowCommandMessage(std::string(kOutOfMemoryText));
+    ShowCommandMessage(std::string(text));
   } catch (const std::bad_alloc&) {
-    // Not even the message could be made: the command ends without it.
+    // Not even the message could be made: the operation ends without it.
+  }
+}
+
+void ShowInternalError([[maybe_unused]] const char* where, const char* what) noexcept {
+#ifndef NDEBUG
+  // A programming error: a debug build also says where it came from.
+  char line[512];
+  std::snprintf(line, sizeof line, "Unexpected exception in %s: %s\n", where, what);
+  OutputDebugStringA(line);
+  std::fputs(line, stderr);
+#endif
+  try {
+    ShowCommandMessage(std::string(kInternalErrorText) + what + kInternalErrorEnd);
+  } catch (const std::bad_alloc&) {
+    ShowFailure(kOutOfMemoryText);
   }
 }
 
@@ -81,10 +98,8 @@ void RunDropCommand(WindowState& w, HDROP drop) noexcept {
     if (finish) finish(drop);
     drop = nullptr;
     if (!files.empty()) w.def.onDropFiles(w, files);
-  } catch (const std::bad_alloc&) {
-    ReportOutOfMemory();
   } catch (...) {
-    UnexpectedException("a drop");
+    ReportException("a drop");
   }
   if (drop && finish) finish(drop);
 }
@@ -113,7 +128,7 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
     auto* created = static_cast<WindowState*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
     try {
-      Shell::Get().open.push_back(created);
+      WindowLoops::Get().open.push_back(created);
     } catch (const std::bad_alloc&) {
       return FALSE;  // no window then; its builder frees the object
     }
@@ -188,7 +203,7 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ACTIVATE: {
       // A window disabled by a modal one hands the activation on to it (the system may activate the
       // first top-level window after a message box without owner closes).
-      const HWND modal = Shell::Get().modalWaitsFor;
+      const HWND modal = WindowLoops::Get().modalWaitsFor;
       if (LOWORD(wp) != WA_INACTIVE && !IsWindowEnabled(hwnd) && modal && modal != hwnd && IsWindow(modal)) {
         SetForegroundWindow(modal);
         return 0;
@@ -215,39 +230,33 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  try {
-    return HandleMessage(hwnd, msg, wp, lp);
-  } catch (...) {
-    UnexpectedException("the window procedure");
-    return 0;
-  }
+  return AnswerGuarded("the window procedure", [&] { return HandleMessage(hwnd, msg, wp, lp); });
 }
 
 void RunCommand(Command command, Window& w) noexcept {
   try {
     command(w);
-  } catch (const std::bad_alloc&) {
-    ReportOutOfMemory();
   } catch (...) {
-    UnexpectedException("a command");
+    ReportException("a command");
   }
 }
 
-void UnexpectedException([[maybe_unused]] const char* where) noexcept {
-#ifndef NDEBUG
-  // A programming error: say where, and what when it is a standard exception, then stop.
-  char text[512];
+void ReportException(const char* where) noexcept {
+  // One such box at a time: a failure inside the box's own message loop (a window that fails each time it is
+  // painted, say) would otherwise open a box inside the box, without end.
+  static bool showing = false;
+  if (showing) return;
+  showing = true;
   try {
     throw;
+  } catch (const std::bad_alloc&) {
+    ShowFailure(kOutOfMemoryText);
   } catch (const std::exception& e) {
-    std::snprintf(text, sizeof text, "Unexpected exception in %s: %s\n", where, e.what());
+    ShowInternalError(where, e.what());
   } catch (...) {
-    std::snprintf(text, sizeof text, "Unexpected exception in %s\n", where);
+    ShowInternalError(where, kUnknownException);
   }
-  OutputDebugStringA(text);
-  std::fputs(text, stderr);
-  std::abort();
-#endif
+  showing = false;
 }
 
 }  // namespace platform

@@ -112,6 +112,7 @@ class MessageBoxWatch {
 
 void RunOutOfMemory(platform::Window&) { throw std::bad_alloc(); }
 void RunIntoABug(platform::Window&) { throw std::logic_error("a command's own mistake"); }
+void ThrowNoStandardException(platform::Window&) { throw 42; }
 
 HWND clickMe = nullptr;
 void NoteButton(platform::Window& w) { clickMe = w.Control("按钮1"); }
@@ -125,6 +126,7 @@ const ControlDef kOutOfMemoryButton[] = {
 const platform::WindowDef kOutOfMemoryWhenClicked{"点击窗口", 300, 200, nullptr, NoteButton, nullptr,
                                                   kOutOfMemoryButton};
 const platform::WindowDef kBugWhenCreated{"错误窗口", 300, 200, nullptr, RunIntoABug, nullptr, {}};
+const platform::WindowDef kOddThrowWhenCreated{"异常窗口", 300, 200, nullptr, ThrowNoStandardException, nullptr, {}};
 
 TEST(RunCommand, OutOfMemoryShowsTheMessageAndTheWindowGoesOn) {
   struct Case {
@@ -150,19 +152,24 @@ TEST(RunCommand, OutOfMemoryShowsTheMessageAndTheWindowGoesOn) {
   }
 }
 
-TEST(RunCommand, AnyOtherExceptionStopsADebugBuildAndStaysInsideARelease) {
-#ifdef NDEBUG
-  MessageBoxWatch watch;
-  EXPECT_TRUE(platform::LoadWindow(kBugWhenCreated, nullptr, false));
-  watch.Stop();
-  EXPECT_EQ(watch.shown, 0);
-  HWND w = FindOwn("错误窗口");
-  EXPECT_TRUE(w && IsWindowVisible(w));
-  DestroyWindow(w);
-#else
-  EXPECT_DEATH(platform::LoadWindow(kBugWhenCreated, nullptr, false),
-               "Unexpected exception in a command: a command's own mistake");
-#endif
+TEST(RunCommand, AnyOtherExceptionIsAnInternalErrorAndTheWindowGoesOn) {
+  struct Case {
+    const platform::WindowDef* def;
+    const char* text;
+  };
+  for (const Case& c : {Case{&kBugWhenCreated, "此操作没有完成：程序内部错误（a command's own mistake）"},
+                        Case{&kOddThrowWhenCreated, "此操作没有完成：程序内部错误（未知异常）"}}) {
+    SCOPED_TRACE(c.def->caption);
+    MessageBoxWatch watch;
+    EXPECT_TRUE(platform::LoadWindow(*c.def, nullptr, false));
+    watch.Stop();
+    EXPECT_EQ(watch.shown, 1);
+    EXPECT_EQ(watch.caption, "温馨提示");
+    EXPECT_EQ(watch.text, c.text);
+    HWND w = FindOwn(c.def->caption);
+    EXPECT_TRUE(w && IsWindowVisible(w));
+    DestroyWindow(w);
+  }
 }
 
 // ---- control names ----

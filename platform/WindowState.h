@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Handle.h"
+#include "platform/SuggestList.h"
 #include "platform/Window.h"
 
 namespace platform {
@@ -26,6 +27,7 @@ struct ControlState {
   COLORREF text = 0;
   COLORREF back = 0;
   HBRUSH brush = nullptr;  // for an RGB background, owned by the window's brushes
+  std::unique_ptr<SuggestList> suggest;  // an edit box's list of suggestions, when its row names a source
 };
 
 // The one kind of Window there is; the window's object from WM_NCCREATE to WM_NCDESTROY.
@@ -79,12 +81,23 @@ inline UINT MenuCommandOf(size_t item) { return kFirstMenuCommand + 16 * static_
 // WindowProc.cpp: the one window procedure, and the boundary every command runs inside.
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 void RunCommand(Command command, Window& w) noexcept;
-// An exception no code expected: stops a debug build; a release build goes on.
-void UnexpectedException(const char* where) noexcept;
+// Inside a catch block at such a boundary (`where` names it): the user is told that the operation did not
+// complete — out of memory, or an internal error with the exception's text — and the program goes on.
+void ReportException(const char* where) noexcept;
+// A window procedure's answer that no exception crosses: a failure is reported, and the message answered 0.
+template <typename Handle>
+LRESULT AnswerGuarded(const char* where, Handle handle) noexcept {
+  try {
+    return handle();
+  } catch (...) {
+    ReportException(where);
+    return 0;
+  }
+}
 
 // WindowLoops.cpp: the open windows and the loops.
-struct Shell {
-  static Shell& Get();
+struct WindowLoops {
+  static WindowLoops& Get();
   std::vector<WindowState*> open;
   bool mainLoopEntered = false;
   HWND modalWaitsFor = nullptr;
