@@ -57,7 +57,7 @@ struct ShownContact {
 std::string ChangeContact(const ShownContact& contact);
 // Told by CreateContact after a contact was stored: in a change, a new name asks whether the contact under
 // the old name goes to the Recycle Bin, which makes the change a rename.
-void ContactStored(const std::string& name);
+void ContactStored(platform::Window& window, const std::string& name);
 
 void CreateContact(platform::Window& window);
 void ChoosePhoto(platform::Window& window);

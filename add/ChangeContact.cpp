@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,14 @@ namespace add {
 
 namespace {
 
-// The change the add window is open for, while it is; none when it was opened to add a new contact.
-struct Change {
-  const ShownContact* contact;
+// The change an add window is open for: its context. A window opened to add a new contact has none.
+struct Change final : platform::WindowContext {
+  explicit Change(ShownContact shown) : contact(std::move(shown)), stored(contact.values[0]) {}
+  ShownContact contact;
   std::string stored;  // the name it was last stored under: at first the one it was shown under
 };
-Change* g_change = nullptr;
+
+Change* ChangeOf(platform::Window& window) { return dynamic_cast<Change*>(window.Context()); }
 
 // kRename + the new name + kRenameMiddle + the old name + kRenameEnd
 const char kRename[] = "联系人已保存为“";
@@ -27,11 +30,10 @@ const char kRenameMiddle[] = "”。\r\n要把原来的联系人“";
 const char kRenameEnd[] = "”移到回收站吗？";
 
 void FillWithTheContact(platform::Window& window) {
-  if (!g_change) return;
-  for (size_t i = 0; i < std::size(kFieldBoxes); ++i) {
-    window.SetText(kFieldBoxes[i].box, g_change->contact->values[i]);
-  }
-  window.SetPicture(kPicture1, g_change->contact->photo);
+  const Change* change = ChangeOf(window);
+  if (!change) return;
+  for (size_t i = 0; i < std::size(kFieldBoxes); ++i) window.SetText(kFieldBoxes[i].box, change->contact.values[i]);
+  window.SetPicture(kPicture1, change->contact.photo);
 }
 
 bool SameRecord(const std::string& a, const std::string& b) {
@@ -41,19 +43,18 @@ bool SameRecord(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::string ChangeContact(const ShownContact& contact) {
-  Change change{&contact, contact.values[0]};
-  g_change = &change;
+  const auto change = std::make_shared<Change>(contact);
   platform::WindowDef filled = kAddWindow;
   filled.onCreated = FillWithTheContact;
-  platform::LoadWindow(filled, nullptr, true);
-  g_change = nullptr;
-  return change.stored;
+  platform::LoadWindow(filled, nullptr, true, change);
+  return change->stored;
 }
 
-void ContactStored(const std::string& name) {
-  if (!g_change) return;
-  const std::string old = g_change->stored;
-  g_change->stored = name;
+void ContactStored(platform::Window& window, const std::string& name) {
+  Change* change = ChangeOf(window);
+  if (!change) return;
+  const std::string old = change->stored;
+  change->stored = name;
   if (SameRecord(old, name) || !store::IsUsableName(old)) return;
   // Stored under a new name: with the old one gone, it was a rename.
   const std::string oldRecord = store::ContactRecordPath(old);

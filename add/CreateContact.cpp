@@ -210,14 +210,14 @@ void CreateContact(platform::Window& window) {
       store::WriteContact(name, values, photo, [] { return platform::AskCommandRetry(kOtherCopySaving); });
   if (done.record && done.photo) {
     platform::ShowCommandMessage(kAdded);
-    ContactStored(name);
+    ContactStored(window, name);
   } else if (!done.record) {  // nothing changed: the photo is written only after the record
     platform::ShowCommandMessage(done.recordError == ERROR_CANCELLED ? kNotSaved + std::string(kOtherCopyReason) + "，谢谢！"
                                                                      : NotSavedMessage(done.recordError));
   } else {
     platform::ShowCommandMessage(kPartlySaved + std::string("相片没有保存：") +
                                  platform::DescribeFileError(done.photoError) + "），谢谢！");
-    ContactStored(name);
+    ContactStored(window, name);
   }
 }
 

@@ -86,6 +86,8 @@ void Window::SetPicture(std::string_view name, Bytes bytes) {
   if (HWND h = Control(name)) SetPicBoxBytes(h, std::move(bytes));
 }
 
+WindowContext* Window::Context() const { return StateOf(*this).context.get(); }
+
 const std::string& Window::DialogFileName(std::string_view name) const {
   static const std::string none;
   const WindowState& w = StateOf(*this);

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -86,9 +87,16 @@ struct WindowDef {
   FilesCommand onDropFiles = nullptr;  // set: the window takes files dropped from Explorer
 };
 
+// What one opening of a window carries for its commands beyond the definition (the contact a window was
+// opened to change, say). The window shares it with whoever opened it, so either may outlive the other.
+struct WindowContext {
+  virtual ~WindowContext() = default;
+};
+
 // Loads a window from its definition: built hidden, created event, shown. A modal load disables the
-// program's other top-level windows and returns only when the window has been destroyed.
-bool LoadWindow(const WindowDef& def, HWND owner, bool modal);
+// program's other top-level windows and returns once the window has been destroyed, or the program is
+// ending. The window keeps a copy of the definition and a share of the context.
+bool LoadWindow(const WindowDef& def, HWND owner, bool modal, std::shared_ptr<WindowContext> context = nullptr);
 
 // Sets the main-loop flag and runs the loop until the quit request; returns its code.
 int RunMainLoop();
@@ -113,6 +121,9 @@ class Window {
   void SetPicture(std::string_view name, Bytes bytes);
   bool OpenDialog(std::string_view name);
   const std::string& DialogFileName(std::string_view name) const;
+
+  // The context the window was loaded with; nullptr when none.
+  WindowContext* Context() const;
 
  protected:
   // Only the loader makes windows; their state is in WindowState (platform/WindowState.h), the one derived type.

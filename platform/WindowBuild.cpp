@@ -163,9 +163,9 @@ bool CreateControl(WindowState& w, size_t index) {
 
 }  // namespace
 
-WindowState* BuildWindow(const WindowDef& def) {
+WindowState* BuildWindow(const WindowDef& def, std::shared_ptr<WindowContext> context) {
   RegisterClasses();
-  auto* w = new (std::nothrow) WindowState(def);
+  auto* w = new (std::nothrow) WindowState(def, std::move(context));
   if (!w) return nullptr;
   w->controls.reserve(def.controls.size());
   for (const ControlDef& d : def.controls) {

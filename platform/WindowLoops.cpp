@@ -93,11 +93,11 @@ void Destroyed(WindowState* w) {
   if (loops.open.empty() && loops.mainLoopEntered) PostQuitMessage(0);
 }
 
-bool LoadWindow(const WindowDef& def, HWND owner, bool modal) {
+bool LoadWindow(const WindowDef& def, HWND owner, bool modal, std::shared_ptr<WindowContext> context) {
   WindowLoops& loops = WindowLoops::Get();
   // Already open: not built twice.
   for (WindowState* w : loops.open) {
-    if (&w->def == &def) {
+    if (w->source == &def) {
       if (IsIconic(w->hwnd)) ShowWindow(w->hwnd, SW_RESTORE);
       SetForegroundWindow(w->hwnd);
       return true;
@@ -106,7 +106,7 @@ bool LoadWindow(const WindowDef& def, HWND owner, bool modal) {
   if (modal) owner = nullptr;  // a modal window is never owned by another window of the program
   if (owner && !IsWindow(owner)) return false;
 
-  WindowState* w = BuildWindow(def);
+  WindowState* w = BuildWindow(def, std::move(context));
   if (!w) return false;
   const HWND hwnd = w->hwnd;
   w->modal = modal;

@@ -32,9 +32,14 @@ struct ControlState {
 
 // The one kind of Window there is; the window's object from WM_NCCREATE to WM_NCDESTROY.
 struct WindowState final : Window {
-  explicit WindowState(const WindowDef& definition) : def(definition) {}
+  WindowState(const WindowDef& definition, std::shared_ptr<WindowContext> windowContext)
+      : def(definition), source(&definition), context(std::move(windowContext)) {}
 
-  const WindowDef& def;
+  // A copy: a definition filled in for one opening may be gone while the window lives on (a modal loop
+  // ended by the program's end returns with its window still there).
+  const WindowDef def;
+  const WindowDef* source;  // what it was loaded from: a window open from it is not built twice
+  std::shared_ptr<WindowContext> context;
   HWND hwnd = nullptr;
   bool modal = false;
   std::vector<std::pair<HWND, bool>> disabled;  // windows this modal window disabled, with their former state
@@ -67,7 +72,7 @@ inline COLORREF Resolve(COLORREF c) { return c == kButtonFace ? GetSysColor(COLO
 inline HBRUSH BackBrush(const ControlState& c) { return c.brush ? c.brush : GetSysColorBrush(COLOR_BTNFACE); }
 
 // WindowBuild.cpp: the window hidden, its controls in table order; nullptr when the definition cannot be built.
-WindowState* BuildWindow(const WindowDef& def);
+WindowState* BuildWindow(const WindowDef& def, std::shared_ptr<WindowContext> context);
 
 // ControlSubclasses.cpp
 void SubclassEdit(ControlState& c);  // a disabled edit box painted in its own colours
