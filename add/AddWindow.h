@@ -5,7 +5,7 @@
 #include <string>
 
 #include "contactview/FieldBoxes.h"
-#include "platform/Bytes.h"
+#include "base/Bytes.h"
 #include "platform/Window.h"
 
 namespace add {
@@ -50,7 +50,7 @@ inline constexpr char kGroup5[] = "分组框5";
 // A contact as the query window shows it: the ten values in the order of the fields, and the photo.
 struct ShownContact {
   std::array<std::string, 10> values;
-  platform::Bytes photo;
+  base::Bytes photo;
 };
 // Opens the add window modally, built fresh and filled with the contact, for the user to change it; gives
 // the name it was last stored under there (its own name when it was not stored).

@@ -8,7 +8,7 @@
 
 #include "add/AddWindow.h"
 #include "platform/MessageBox.h"
-#include "platform/RecycleBin.h"
+#include "os/RecycleBin.h"
 #include "store/ContactStore.h"
 
 namespace add {
@@ -64,8 +64,8 @@ void ContactStored(platform::Window& window, const std::string& name) {
   const std::string oldPhoto = store::ContactPhotoPath(old);
   if (GetFileAttributesA(oldPhoto.c_str()) != INVALID_FILE_ATTRIBUTES) files.push_back(oldPhoto);
   // The old contact goes whole or stays whole.
-  const std::vector<platform::NotRecycled> stayed = platform::MoveToRecycleBin(files, platform::RecycleMode::AllOrNone);
-  if (!stayed.empty()) platform::ShowCommandMessage(platform::NotRecycledMessage(stayed));
+  const std::vector<os::NotRecycled> stayed = os::MoveToRecycleBin(files, os::RecycleMode::AllOrNone);
+  if (!stayed.empty()) platform::ShowCommandMessage(os::NotRecycledMessage(stayed));
 }
 
 }  // namespace add

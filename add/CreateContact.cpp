@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "add/AddWindow.h"
-#include "platform/FileErrors.h"
-#include "platform/Files.h"
-#include "platform/Handle.h"
+#include "os/FileErrors.h"
+#include "os/Files.h"
+#include "os/Handle.h"
 #include "platform/MessageBox.h"
-#include "platform/RecycleBin.h"
-#include "platform/Text.h"
+#include "os/RecycleBin.h"
+#include "base/Text.h"
 #include "store/ContactStore.h"
 
 namespace add {
@@ -56,7 +56,7 @@ const char kReplaceEnd[] = "”，要用现在填写的内容替换它吗？";
 // "TOM"); empty when there is none.
 std::string StoredRecordName(const std::string& name) {
   WIN32_FIND_DATAA found;
-  platform::UniqueFind search(FindFirstFileA(store::ContactRecordPath(name).c_str(), &found));
+  os::UniqueFind search(FindFirstFileA(store::ContactRecordPath(name).c_str(), &found));
   if (!search || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
   std::string file = found.cFileName;
   const std::string extension = ".ini";
@@ -64,7 +64,7 @@ std::string StoredRecordName(const std::string& name) {
   return file;
 }
 
-bool SameAsStored(const std::string& name, std::span<const std::string, 10> values, const platform::Bytes& photo) {
+bool SameAsStored(const std::string& name, std::span<const std::string, 10> values, const base::Bytes& photo) {
   for (size_t i = 0; i < values.size(); ++i) {
     if (store::ReadContactField(name, store::kContactFields[i]) != values[i]) return false;
   }
@@ -72,7 +72,7 @@ bool SameAsStored(const std::string& name, std::span<const std::string, 10> valu
 }
 
 std::string NotSavedMessage(unsigned long error) {
-  return kNotSaved + platform::DescribeFileError(error) + "，谢谢！";
+  return kNotSaved + os::DescribeFileError(error) + "，谢谢！";
 }
 
 // Copies of the stored record and photo go to the Recycle Bin, from a folder of their own (the shell
@@ -108,8 +108,8 @@ bool RecycleCopies(const std::string& name, const std::string& storedName) {
     copyError = error;
     break;
   }
-  std::vector<platform::NotRecycled> stayed;
-  if (copyError == ERROR_SUCCESS) stayed = platform::MoveToRecycleBin(copies, platform::RecycleMode::AllOrNone);
+  std::vector<os::NotRecycled> stayed;
+  if (copyError == ERROR_SUCCESS) stayed = os::MoveToRecycleBin(copies, os::RecycleMode::AllOrNone);
   for (const std::string& copy : copies) DeleteFileA(copy.c_str());  // what the shell did not take
   RemoveDirectoryA(folder.c_str());
   if (copyError != ERROR_SUCCESS) {
@@ -118,12 +118,12 @@ bool RecycleCopies(const std::string& name, const std::string& storedName) {
   }
   if (stayed.empty()) return true;
   // Named by the stored file: the copy has gone with its folder.
-  for (platform::NotRecycled& file : stayed) {
+  for (os::NotRecycled& file : stayed) {
     for (size_t i = 0; i < copies.size(); ++i) {
       if (file.path == copies[i]) file.path = originals[i];
     }
   }
-  platform::ShowCommandMessage(platform::NotRecycledMessage(stayed));
+  platform::ShowCommandMessage(os::NotRecycledMessage(stayed));
   return false;
 }
 
@@ -131,7 +131,7 @@ bool RecycleCopies(const std::string& name, const std::string& storedName) {
 // the replaced contact in the Recycle Bin, without which nothing is replaced. The same contact again is
 // written again without a question.
 bool ConfirmReplacement(const std::string& name, std::span<const std::string, 10> values,
-                        const platform::Bytes& photo) {
+                        const base::Bytes& photo) {
   const std::string stored = StoredRecordName(name);
   if (stored.empty() || SameAsStored(name, values, photo)) return true;
   if (!platform::AskCommandQuestion(kReplace + stored + kReplaceEnd)) return false;
@@ -143,8 +143,8 @@ bool ConfirmReplacement(const std::string& name, std::span<const std::string, 10
 void ChoosePhoto(platform::Window& window) {
   if (!window.OpenDialog(kDialog1)) return;
   // Read whole now: the photo stored later is the file as it was when chosen.
-  platform::FileRead read = platform::ReadFileBytesLimited(window.DialogFileName(kDialog1), kMaxPhotoBytes);
-  if (read.status == platform::ReadStatus::TooLarge) {
+  os::FileRead read = os::ReadFileBytesLimited(window.DialogFileName(kDialog1), kMaxPhotoBytes);
+  if (read.status == os::ReadStatus::TooLarge) {
     window.SetPicture(kPicture1, {});
     platform::ShowCommandMessage(kPhotoTooLarge);
     return;
@@ -177,8 +177,8 @@ void CreateContact(platform::Window& window) {
     return;
   }
   if (!unstorable.empty()) {
-    platform::ShowCommandMessage(platform::GbkToWide(kUnstorable) + unstorable + platform::GbkToWide(" （") +
-                                 platform::GbkToWide(unstorableIn) + platform::GbkToWide(kUnstorableEnd));
+    platform::ShowCommandMessage(base::GbkToWide(kUnstorable) + unstorable + base::GbkToWide(" （") +
+                                 base::GbkToWide(unstorableIn) + base::GbkToWide(kUnstorableEnd));
     return;
   }
   // A name that is no valid file name would store nothing: refuse it before anything is written.
@@ -203,7 +203,7 @@ void CreateContact(platform::Window& window) {
     }
   }
 
-  const platform::Bytes& photo = window.Picture(kPicture1);
+  const base::Bytes& photo = window.Picture(kPicture1);
   if (!ConfirmReplacement(name, values, photo)) return;
 
   const store::ContactWrite done =
@@ -216,7 +216,7 @@ void CreateContact(platform::Window& window) {
                                                                      : NotSavedMessage(done.recordError));
   } else {
     platform::ShowCommandMessage(kPartlySaved + std::string("相片没有保存：") +
-                                 platform::DescribeFileError(done.photoError) + "），谢谢！");
+                                 os::DescribeFileError(done.photoError) + "），谢谢！");
     ContactStored(window, name);
   }
 }

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/RuntimeErrorStop.h"
-#include "platform/Files.h"
-#include "platform/Handle.h"
-#include "platform/Library.h"
-#include "platform/RunDirectory.h"
+#include "os/Files.h"
+#include "os/Handle.h"
+#include "os/Library.h"
+#include "os/RunDirectory.h"
 #include "resources/skins/SkinResources.h"
 
 namespace app {
@@ -29,8 +29,8 @@ constexpr int kStackErrorCode = 6;
 constexpr int kStartupSkin = 11;
 constexpr char kEmptyText[] = "";
 
-platform::LibraryFunction g_attachRes(kSkinLibraryFile, kAttachResName);
-platform::LibraryFunction g_setAero(kSkinLibraryFile, kSetAeroName);
+os::LibraryFunction g_attachRes(kSkinLibraryFile, kAttachResName);
+os::LibraryFunction g_setAero(kSkinLibraryFile, kSetAeroName);
 
 // An RCDATA block of the executable; empty when it is missing.
 std::span<const unsigned char> Resource(int id) {
@@ -47,10 +47,10 @@ std::span<const unsigned char> SkinLibraryImage() { return Resource(YSL_RES_SKIN
 
 std::span<const unsigned char> EmbeddedSkin(int number) { return Resource(YSL_RES_FIRST_SKIN + number - 1); }
 
-std::string SkinLibraryPath() { return platform::RunDirectory() + "\\" + kSkinLibraryFile; }
+std::string SkinLibraryPath() { return os::RunDirectory() + "\\" + kSkinLibraryFile; }
 
 // The function's address; a library that cannot be loaded or lacks the function stops the program.
-FARPROC Resolved(platform::LibraryFunction& function) {
+FARPROC Resolved(os::LibraryFunction& function) {
   FARPROC address = function.Resolve();
   if (!address) {
     RuntimeErrorStop(std::string("无法找到指定DLL库文件“") + function.LibraryFile() + "”中的输出命令“" +
@@ -69,7 +69,7 @@ uintptr_t Arg(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer)
 // Writes the image as a new file; a write that fails or comes out short leaves nothing behind, so that a
 // later start, with room again, writes the library anew.
 bool WriteLibraryImage(const std::string& path, std::span<const unsigned char> image) {
-  if (platform::WriteFileBytes(path, image.data(), image.size())) return true;
+  if (os::WriteFileBytes(path, image.data(), image.size())) return true;
   DeleteFileA(path.c_str());
   return false;
 }
@@ -80,8 +80,8 @@ bool IsUnfinishedLibrary(const std::string& path, const WIN32_FIND_DATAA& found,
                          std::span<const unsigned char> image) {
   if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
   if (found.nFileSizeHigh != 0 || found.nFileSizeLow >= image.size()) return false;  // no read for the usual case
-  const platform::FileRead read = platform::ReadFileBytesLimited(path, image.size() - 1);
-  return read.status == platform::ReadStatus::Ok &&
+  const os::FileRead read = os::ReadFileBytesLimited(path, image.size() - 1);
+  return read.status == os::ReadStatus::Ok &&
          std::equal(read.bytes.begin(), read.bytes.end(), image.begin());
 }
 
@@ -90,7 +90,7 @@ bool IsUnfinishedLibrary(const std::string& path, const WIN32_FIND_DATAA& found,
 void EnsureLibraryFile(const std::string& path, std::span<const unsigned char> image) {
   {
     WIN32_FIND_DATAA found;
-    platform::UniqueFind search(FindFirstFileA(path.c_str(), &found));
+    os::UniqueFind search(FindFirstFileA(path.c_str(), &found));
     // A file of any kind, or a folder, is left as it is, unless it is our own unfinished write.
     if (search && !IsUnfinishedLibrary(path, found, image)) return;
     // A hidden file cannot be created anew over (CREATE_ALWAYS refuses it): unhide it first.

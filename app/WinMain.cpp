@@ -4,7 +4,7 @@
 
 #include "app/RuntimeErrorStop.h"
 #include "app/SkinSetup.h"
-#include "platform/RunDirectory.h"
+#include "os/RunDirectory.h"
 #include "platform/Window.h"
 #include "query/QueryWindow.h"
 #include "store/ContactStore.h"
@@ -21,7 +21,7 @@ platform::WindowDef StartupWindow() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  platform::InitRunDirectory();
+  os::InitRunDirectory();
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
 

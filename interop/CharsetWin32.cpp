@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "interop/Charset.h"
-#include "platform/Text.h"
+#include "base/Text.h"
 
 namespace interop {
 
@@ -42,13 +42,13 @@ std::string WideToUtf8(std::wstring_view wide) {
 
 std::string Gb18030ToUtf8(std::string_view bytes) {
   std::wstring wide = ToWide(kGb18030CodePage, bytes);
-  if (wide.empty() && !bytes.empty()) wide = ToWide(platform::kGbkCodePage, bytes);  // a system without 54936
+  if (wide.empty() && !bytes.empty()) wide = ToWide(base::kGbkCodePage, bytes);  // a system without 54936
   return WideToUtf8(wide);
 }
 
 std::string ShiftJisToUtf8(std::string_view bytes) { return WideToUtf8(ToWide(932, bytes)); }
 
-std::string GbkToUtf8(std::string_view gbk) { return WideToUtf8(platform::GbkToWide(gbk)); }
+std::string GbkToUtf8(std::string_view gbk) { return WideToUtf8(base::GbkToWide(gbk)); }
 
 std::string Utf8ToGbk(std::string_view utf8, std::string* unstorable) {
   // Code page 936 holds nothing beyond U+FFFF, and the system would give a '?' for each half of a surrogate
@@ -58,7 +58,7 @@ std::string Utf8ToGbk(std::string_view utf8, std::string* unstorable) {
   auto flush = [&] {
     if (run.empty()) return;
     std::wstring lost;
-    out += platform::WideToGbk(run, unstorable ? &lost : nullptr);
+    out += base::WideToGbk(run, unstorable ? &lost : nullptr);
     lostAll += WideToUtf8(lost);
     run.clear();
   };

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/Bytes.h"
+#include "base/Bytes.h"
 
 namespace interop {
 
@@ -18,7 +18,7 @@ enum Field : size_t {
 
 struct Contact {
   std::array<std::string, kFieldCount> fields;  // UTF-8; a line break is CR LF, as the edit boxes hold it
-  platform::Bytes photo;
+  base::Bytes photo;
 };
 
 struct Date {

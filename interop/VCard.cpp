@@ -61,8 +61,8 @@ int Base64Value(char c) {
 }
 
 // Whitespace and anything outside the alphabet is skipped; '=' ends the data.
-platform::Bytes DecodeBase64(std::string_view s) {
-  platform::Bytes out;
+base::Bytes DecodeBase64(std::string_view s) {
+  base::Bytes out;
   out.reserve(s.size() / 4 * 3 + 3);
   uint32_t acc = 0;
   int bits = 0;
@@ -80,7 +80,7 @@ platform::Bytes DecodeBase64(std::string_view s) {
   return out;
 }
 
-void AppendBase64(std::string& out, const platform::Bytes& b) {
+void AppendBase64(std::string& out, const base::Bytes& b) {
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   size_t i = 0;
   for (; i + 2 < b.size(); i += 3) {
@@ -562,7 +562,7 @@ void AppendProperty(std::string& out, std::string_view nameAndParams, std::strin
 }
 
 // The vCard 3.0 type of a photo in a form phones show, which goes as it is stored; nullptr for any other.
-const char* StoredPhotoType(const platform::Bytes& photo) {
+const char* StoredPhotoType(const base::Bytes& photo) {
   switch (picture::SniffFormat(photo.data(), photo.size())) {
     case picture::Format::Jpeg: return "JPEG";
     case picture::Format::Png: return "PNG";
@@ -574,7 +574,7 @@ const char* StoredPhotoType(const platform::Bytes& photo) {
 // A photo in a form phones do not show (BMP, PCX, icons and cursors), decoded whole and written as PNG; WebP
 // too, which vCard 3.0 names no type for and which many phones' and address books' card import refuses.
 // Empty when the photo does not decode completely, or memory runs out on the way.
-platform::Bytes PngOfPhoto(const platform::Bytes& photo) {
+base::Bytes PngOfPhoto(const base::Bytes& photo) {
   try {
     picture::Image image;
     if (picture::DecodeWholePicture(photo.data(), photo.size(), picture::kMaxDibSide, picture::kMaxDibSide, image) !=
@@ -621,7 +621,7 @@ std::string WriteVCard(const Contact& c, bool* photoLeftOut) {
   if (!note.empty()) AppendProperty(out, "NOTE", EscapeText(note));
 
   const char* type = StoredPhotoType(c.photo);
-  platform::Bytes converted;
+  base::Bytes converted;
   const bool convert = !c.photo.empty() && !type;
   if (convert) {
     converted = PngOfPhoto(c.photo);

@@ -17,7 +17,7 @@ struct VCardProperty {
   std::string name;                                        // upper case, without its group
   std::vector<std::pair<std::string, std::string>> params;  // upper-case names; a bare 2.1 parameter is a TYPE
   std::string value;                                       // UTF-8
-  platform::Bytes binary;                                  // a base64 or data: URI value, decoded
+  base::Bytes binary;                                  // a base64 or data: URI value, decoded
   bool isBinary = false;
   bool HasType(std::string_view type) const;  // TYPE=…, letter case ignored (also PREF=1 for "PREF")
   std::string Param(std::string_view name) const;

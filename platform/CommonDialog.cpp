@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/FileDialog.h"
-#include "platform/Library.h"
+#include "os/Library.h"
 
 namespace platform {
 
@@ -46,8 +46,8 @@ bool ChooseFile(HWND owner, const DialogSpec& d, FileChoice* choice) {
   ofn.Flags = d.flags;
   // comdlg32 is loaded when a dialog is first opened, not at start-up.
   using DialogFunction = BOOL(WINAPI*)(LPOPENFILENAMEA);
-  static const auto getSaveFileName = SystemFunctionAs<DialogFunction>("comdlg32.dll", "GetSaveFileNameA");
-  static const auto getOpenFileName = SystemFunctionAs<DialogFunction>("comdlg32.dll", "GetOpenFileNameA");
+  static const auto getSaveFileName = os::SystemFunctionAs<DialogFunction>("comdlg32.dll", "GetSaveFileNameA");
+  static const auto getOpenFileName = os::SystemFunctionAs<DialogFunction>("comdlg32.dll", "GetOpenFileNameA");
   const DialogFunction show = d.kind == DialogKind::Save ? getSaveFileName : getOpenFileName;
   if (!show || !show(&ofn)) return false;
   choice->path = file.data();

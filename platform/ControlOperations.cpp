@@ -6,7 +6,7 @@
 #include <cassert>
 
 #include "platform/PicBox.h"
-#include "platform/Text.h"
+#include "base/Text.h"
 
 namespace platform {
 
@@ -60,11 +60,11 @@ std::string Window::Text(std::string_view name, std::wstring* unstorable) const 
   if (!h) return {};
   const std::wstring text = WideText(h);
   if (text.empty()) return {};
-  return WideToGbk(text, unstorable);
+  return base::WideToGbk(text, unstorable);
 }
 
 void Window::SetText(std::string_view name, const std::string& text) {
-  if (HWND h = Control(name)) SetWindowTextW(h, GbkToWide(text).c_str());
+  if (HWND h = Control(name)) SetWindowTextW(h, base::GbkToWide(text).c_str());
 }
 
 void Window::AppendText(std::string_view name, const std::string& text) {
@@ -73,16 +73,16 @@ void Window::AppendText(std::string_view name, const std::string& text) {
   const int end = GetWindowTextLengthW(h);
   SendMessageW(h, EM_SETSEL, end, end);
   SendMessageW(h, EM_SCROLLCARET, 0, 0);
-  SendMessageW(h, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(GbkToWide(text).c_str()));
+  SendMessageW(h, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(base::GbkToWide(text).c_str()));
 }
 
-const Bytes& Window::Picture(std::string_view name) const {
-  static const Bytes none;
+const base::Bytes& Window::Picture(std::string_view name) const {
+  static const base::Bytes none;
   HWND h = Control(name);
   return h ? PicBoxBytes(h) : none;
 }
 
-void Window::SetPicture(std::string_view name, Bytes bytes) {
+void Window::SetPicture(std::string_view name, base::Bytes bytes) {
   if (HWND h = Control(name)) SetPicBoxBytes(h, std::move(bytes));
 }
 

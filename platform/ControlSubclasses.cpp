@@ -40,7 +40,7 @@ void PaintDisabledEdit(HWND edit, const ControlState& c) {
   SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
   HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(edit, WM_GETFONT, 0, 0));
   {
-    ScopedSelect select(dc, font);
+    os::ScopedSelect select(dc, font);
     SetBkMode(dc, TRANSPARENT);
     const UINT flags =
         DT_NOPREFIX | DT_EDITCONTROL | DT_EXPANDTABS | (c.def->spec.multiline ? DT_WORDBREAK : DT_SINGLELINE);

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "platform/Text.h"
+#include "base/Text.h"
 
 namespace platform {
 
@@ -29,7 +29,7 @@ void ShowCommandMessage(const std::string& text, const char* caption) {
 }
 
 void ShowCommandMessage(const std::wstring& text, const char* caption) {
-  const std::wstring wideCaption = GbkToWide(caption);
+  const std::wstring wideCaption = base::GbkToWide(caption);
   ShowAndReturn([&] { MessageBoxW(nullptr, text.c_str(), wideCaption.c_str(), MB_OK | MB_TASKMODAL); });
 }
 

@@ -20,7 +20,7 @@
 #include "picture/Picture.h"
 #include "picture/Scale.h"
 #include "platform/Dib.h"
-#include "platform/Text.h"
+#include "base/Text.h"
 #include "platform/WindowState.h"
 
 namespace platform {
@@ -30,7 +30,7 @@ constexpr double kZoomStep = 1.25;
 constexpr double kMaxZoom = 16.0;  // times the natural size
 
 struct PhotoState {
-  Bytes bytes;
+  base::Bytes bytes;
   int naturalWidth = 0, naturalHeight = 0;  // upright
   picture::Image image;                     // the decoded picture, composited onto the background
   bool scalable = false;                    // JPEG: decoded again, larger, when a zoom needs more pixels
@@ -247,7 +247,7 @@ void RegisterOnce(HINSTANCE instance) {
 
 }  // namespace
 
-HWND OpenPhotoWindow(HWND owner, const Bytes& bytes, const std::string& name) {
+HWND OpenPhotoWindow(HWND owner, const base::Bytes& bytes, const std::string& name) {
   if (bytes.empty()) return nullptr;
   HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterOnce(instance);
@@ -280,7 +280,7 @@ HWND OpenPhotoWindow(HWND owner, const Bytes& bytes, const std::string& name) {
     return nullptr;
   }
 
-  std::wstring caption = GbkToWide(name);
+  std::wstring caption = base::GbkToWide(name);
   if (!caption.empty()) caption += L" - ";
   caption += std::to_wstring(state->naturalWidth) + L" \u00D7 " + std::to_wstring(state->naturalHeight);
   const int outerW = clientW + frameW, outerH = clientH + frameH;

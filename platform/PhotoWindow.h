@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/Bytes.h"
+#include "base/Bytes.h"
 
 namespace platform {
 
@@ -13,6 +13,6 @@ inline constexpr wchar_t kPhotoWindowClass[] = L"YslPhotoWindow";
 
 // Opens a photo window owned by `owner` showing the picture the bytes hold, captioned with `name` (GBK)
 // and the picture's size. Bytes that hold no picture open nothing: the result is then nullptr.
-HWND OpenPhotoWindow(HWND owner, const Bytes& bytes, const std::string& name);
+HWND OpenPhotoWindow(HWND owner, const base::Bytes& bytes, const std::string& name);
 
 }  // namespace platform

@@ -5,15 +5,15 @@
 
 #include "picture/Picture.h"
 #include "platform/Dib.h"
-#include "platform/Handle.h"
+#include "os/Handle.h"
 
 namespace platform {
 
 namespace {
 
 struct PicBoxState {
-  Bytes bytes;
-  UniqueGdi bitmap;  // the visible part, already composited onto the background
+  base::Bytes bytes;
+  os::UniqueGdi bitmap;  // the visible part, already composited onto the background
   int width = 0;
   int height = 0;
   COLORREF face = CLR_INVALID;  // the button-face colour the bitmap was composited onto
@@ -21,7 +21,7 @@ struct PicBoxState {
 
 PicBoxState* StateOf(HWND box) { return reinterpret_cast<PicBoxState*>(GetWindowLongPtrW(box, GWLP_USERDATA)); }
 
-const Bytes kNoBytes;
+const base::Bytes kNoBytes;
 
 // Composites the decoded pixels onto the background colour into a top-down 32-bit DIB section.
 void RenderPicture(HWND box, PicBoxState& state) {
@@ -65,9 +65,9 @@ void Paint(HWND box) {
   // The system's colours may have changed since the picture was composited.
   if (state && state->face != GetSysColor(COLOR_BTNFACE)) RenderPicture(box, *state);
   if (state && state->bitmap) {
-    UniqueMemoryDc memory(CreateCompatibleDC(dc));
+    os::UniqueMemoryDc memory(CreateCompatibleDC(dc));
     {
-      ScopedSelect select(memory.Get(), state->bitmap.Get());
+      os::ScopedSelect select(memory.Get(), state->bitmap.Get());
       BitBlt(dc, 0, 0, state->width, state->height, memory.Get(), 0, 0, SRCCOPY);
     }
     // Background around the picture only, so it never flickers.
@@ -120,7 +120,7 @@ void RegisterPicBoxClass(HINSTANCE instance) {
   RegisterClassExW(&wc);
 }
 
-void SetPicBoxBytes(HWND box, Bytes bytes) {
+void SetPicBoxBytes(HWND box, base::Bytes bytes) {
   PicBoxState* state = StateOf(box);
   if (!state) return;
   state->bytes = std::move(bytes);
@@ -128,7 +128,7 @@ void SetPicBoxBytes(HWND box, Bytes bytes) {
   InvalidateRect(box, nullptr, FALSE);
 }
 
-const Bytes& PicBoxBytes(HWND box) {
+const base::Bytes& PicBoxBytes(HWND box) {
   PicBoxState* state = StateOf(box);
   return state ? state->bytes : kNoBytes;
 }

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "platform/Bytes.h"
+#include "base/Bytes.h"
 
 namespace platform {
 
@@ -13,7 +13,7 @@ inline constexpr wchar_t kPicBoxClass[] = L"YslPicBox";
 void RegisterPicBoxClass(HINSTANCE instance);
 
 // The box keeps the bytes unchanged; empty bytes clear the picture.
-void SetPicBoxBytes(HWND box, Bytes bytes);
-const Bytes& PicBoxBytes(HWND box);
+void SetPicBoxBytes(HWND box, base::Bytes bytes);
+const base::Bytes& PicBoxBytes(HWND box);
 
 }  // namespace platform

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/Handle.h"
+#include "os/Handle.h"
 #include "platform/SmallWindow.h"
 
 namespace platform {
@@ -29,7 +29,7 @@ class ProgressWindow {
   size_t total_;
   int shown_ = -1;
   bool cancelled_ = false;
-  UniqueWindow window_;
+  os::UniqueWindow window_;
   HWND bar_ = nullptr;
   OwnerDisabled ownerDisabled_;  // ends before window_: the owner is enabled when it goes
 };

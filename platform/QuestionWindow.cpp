@@ -1,9 +1,9 @@
 // The question with several answers: the text above, a row of buttons below, the first the default one.
 #include "platform/QuestionWindow.h"
 
-#include "platform/Handle.h"
+#include "os/Handle.h"
 #include "platform/SmallWindow.h"
-#include "platform/Text.h"
+#include "base/Text.h"
 
 namespace platform {
 
@@ -14,10 +14,10 @@ constexpr int kFirstAnswer = 100;
 
 // The text's size in the font, wrapped at width.
 SIZE TextSize(HFONT font, const std::string& text, int width) {
-  WindowDc screen(nullptr);
-  ScopedSelect select(screen.Get(), font);
+  os::WindowDc screen(nullptr);
+  os::ScopedSelect select(screen.Get(), font);
   RECT r{0, 0, width, 0};
-  const std::wstring wide = GbkToWide(text);
+  const std::wstring wide = base::GbkToWide(text);
   DrawTextW(screen.Get(), wide.c_str(), static_cast<int>(wide.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
   return {r.right - r.left, r.bottom - r.top};
 }
@@ -54,7 +54,7 @@ int AskChoice(HWND owner, const char* caption, const std::string& text, std::spa
   const SIZE t = TextSize(f, text, textW);
   const int w = textW + 2 * kMargin, h = kMargin + t.cy + kMargin + kButtonH + kMargin;
   ChoiceState state;
-  UniqueWindow box(CreateSmallWindow(owner, kChoiceClass, caption, w, h));
+  os::UniqueWindow box(CreateSmallWindow(owner, kChoiceClass, caption, w, h));
   if (!box) return -1;
   SetWindowLongPtrW(box.Get(), 0, reinterpret_cast<LONG_PTR>(&state));
   AddChild(box.Get(), L"STATIC", text, SS_LEFT | SS_NOPREFIX, kMargin, kMargin, textW, t.cy, -1, f);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/Handle.h"
+#include "os/Handle.h"
 
 namespace platform {
 
@@ -31,7 +31,7 @@ struct OwnerEnableTraits {
   static Type Invalid() { return nullptr; }
   static void Close(Type owner) { EnableWindow(owner, TRUE); }
 };
-using OwnerDisabled = UniqueHandle<OwnerEnableTraits>;
+using OwnerDisabled = os::UniqueHandle<OwnerEnableTraits>;
 
 // Disables the owner; it gets back its state (and with it the activation) when the result ends.
 OwnerDisabled DisableOwner(HWND owner);

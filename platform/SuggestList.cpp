@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/Text.h"
+#include "base/Text.h"
 #include "platform/WindowState.h"
 
 namespace platform {
@@ -87,10 +87,10 @@ void SuggestList::Place() {
   GetWindowRect(box_.hwnd, &r);
   int width = r.right - r.left;
   {
-    WindowDc dc(popup);
-    ScopedSelect font(dc.Get(), reinterpret_cast<HGDIOBJ>(SendMessageW(popup, WM_GETFONT, 0, 0)));
+    os::WindowDc dc(popup);
+    os::ScopedSelect font(dc.Get(), reinterpret_cast<HGDIOBJ>(SendMessageW(popup, WM_GETFONT, 0, 0)));
     for (const Suggestion& s : items_) {
-      const std::wstring line = GbkToWide(s.line);
+      const std::wstring line = base::GbkToWide(s.line);
       SIZE size{};
       GetTextExtentPoint32W(dc.Get(), line.c_str(), static_cast<int>(line.size()), &size);
       width = std::max(width, std::min(kWidestList, static_cast<int>(size.cx) + 12));
@@ -122,7 +122,7 @@ void SuggestList::Show(std::vector<Suggestion> items) {
   SendMessageW(popup, LB_RESETCONTENT, 0, 0);
   int keep = -1;
   for (size_t i = 0; i < items_.size(); ++i) {
-    SendMessageW(popup, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(GbkToWide(items_[i].line).c_str()));
+    SendMessageW(popup, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(base::GbkToWide(items_[i].line).c_str()));
     if (keep < 0 && !selected.empty() && items_[i].value == selected) keep = static_cast<int>(i);
   }
   SendMessageW(popup, LB_SETCURSEL, static_cast<WPARAM>(keep), 0);

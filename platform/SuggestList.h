@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Handle.h"
+#include "os/Handle.h"
 #include "platform/Window.h"
 
 namespace platform {
@@ -64,7 +64,7 @@ class SuggestList {
 
   WindowState& window_;
   const ControlState& box_;
-  UniqueWindow popup_;  // also while hidden: it keeps the timer of the further work
+  os::UniqueWindow popup_;  // also while hidden: it keeps the timer of the further work
   std::vector<Suggestion> items_;
   bool choosing_ = false;   // the box's text is being set to the chosen value
   bool pressed_ = false;    // the mouse went down on a line

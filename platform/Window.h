@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Bytes.h"
+#include "base/Bytes.h"
 
 namespace platform {
 
@@ -117,8 +117,8 @@ class Window {
   std::string Text(std::string_view name, std::wstring* unstorable) const;
   void SetText(std::string_view name, const std::string& text);
   void AppendText(std::string_view name, const std::string& text);
-  const Bytes& Picture(std::string_view name) const;
-  void SetPicture(std::string_view name, Bytes bytes);
+  const base::Bytes& Picture(std::string_view name) const;
+  void SetPicture(std::string_view name, base::Bytes bytes);
   bool OpenDialog(std::string_view name);
   const std::string& DialogFileName(std::string_view name) const;
 

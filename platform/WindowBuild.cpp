@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/PicBox.h"
-#include "platform/Text.h"
+#include "base/Text.h"
 
 namespace platform {
 
@@ -29,12 +29,12 @@ bool SameResource(const wchar_t* a, const wchar_t* b) {
 // A button's icon, loaded once for the program: both windows show the same few icons, and a window opened
 // again finds them ready. They live until the program ends.
 HICON ButtonIcon(const wchar_t* name) {
-  static std::vector<std::pair<const wchar_t*, UniqueIcon>> loaded;
+  static std::vector<std::pair<const wchar_t*, os::UniqueIcon>> loaded;
   for (auto& [n, icon] : loaded) {
     if (SameResource(n, name)) return icon.Get();
   }
   HICON icon = static_cast<HICON>(LoadImageW(Instance(), name, IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
-  if (icon) loaded.emplace_back(name, UniqueIcon(icon));
+  if (icon) loaded.emplace_back(name, os::UniqueIcon(icon));
   return icon;
 }
 
@@ -59,7 +59,7 @@ HFONT MakeFont(const FontSpec& f) {
   lf.lfWeight = f.weight;
   lf.lfCharSet = GB2312_CHARSET;
   lf.lfQuality = DEFAULT_QUALITY;
-  const std::wstring face = GbkToWide(f.face);
+  const std::wstring face = base::GbkToWide(f.face);
   wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
   return CreateFontIndirectW(&lf);
 }
@@ -132,7 +132,7 @@ bool CreateControl(WindowState& w, size_t index) {
   if (border == Border::Sunken) ex |= WS_EX_CLIENTEDGE;
   if (border == Border::Plain) style |= WS_BORDER;
 
-  const std::wstring caption = GbkToWide(d.caption ? d.caption : "");
+  const std::wstring caption = base::GbkToWide(d.caption ? d.caption : "");
   c.hwnd = CreateWindowExW(ex, cls, caption.c_str(), style, d.x, d.y, d.width, d.height, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)), Instance(),
                            nullptr);
@@ -176,7 +176,7 @@ WindowState* BuildWindow(const WindowDef& def, std::shared_ptr<WindowContext> co
 
   const int left = (GetSystemMetrics(SM_CXSCREEN) - def.width) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - def.height) / 2;
-  const std::wstring caption = GbkToWide(def.caption);
+  const std::wstring caption = base::GbkToWide(def.caption);
   WindowLoops::Get().building = w;
   // The extended style, not DragAcceptFiles: shell32 is loaded only when a drop first comes.
   const DWORD accept = def.onDropFiles ? WS_EX_ACCEPTFILES : 0;
@@ -204,7 +204,7 @@ WindowState* BuildWindow(const WindowDef& def, std::shared_ptr<WindowContext> co
     DeleteMenu(system, SC_MAXIMIZE, MF_BYCOMMAND);
     AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
     for (size_t i = 0; i < def.menu.size(); ++i) {
-      AppendMenuW(system, MF_STRING, MenuCommandOf(i), GbkToWide(def.menu[i].caption).c_str());
+      AppendMenuW(system, MF_STRING, MenuCommandOf(i), base::GbkToWide(def.menu[i].caption).c_str());
     }
   }
   // A control inside a group box needs the group box first, though the group box may come later in the
@@ -240,7 +240,7 @@ HGDIOBJ WindowState::Font(const FontSpec& spec) {
     if (s->height == spec.height && s->weight == spec.weight && std::strcmp(s->face, spec.face) == 0)
       return font.Get();
   }
-  fonts.emplace_back(&spec, UniqueGdi(MakeFont(spec)));
+  fonts.emplace_back(&spec, os::UniqueGdi(MakeFont(spec)));
   return fonts.back().second ? fonts.back().second.Get() : GetStockObject(DEFAULT_GUI_FONT);
 }
 
@@ -248,7 +248,7 @@ HBRUSH WindowState::Brush(COLORREF colour) {
   for (auto& [c, brush] : brushes) {
     if (c == colour) return static_cast<HBRUSH>(brush.Get());
   }
-  brushes.emplace_back(colour, UniqueGdi(CreateSolidBrush(colour)));
+  brushes.emplace_back(colour, os::UniqueGdi(CreateSolidBrush(colour)));
   return static_cast<HBRUSH>(brushes.back().second.Get());
 }
 

@@ -10,9 +10,9 @@
 #include <new>
 #include <string>
 
-#include "platform/Library.h"
+#include "os/Library.h"
 #include "platform/MessageBox.h"
-#include "platform/Text.h"
+#include "base/Text.h"
 
 namespace platform {
 
@@ -37,11 +37,11 @@ void ShowOwnMenu(WindowState& w, LPARAM at) {
     p = {8, 8};
     ClientToScreen(w.hwnd, &p);
   }
-  UniqueMenu menu(CreatePopupMenu());
+  os::UniqueMenu menu(CreatePopupMenu());
   if (!menu) return;
   for (size_t i = 0; i < w.def.menu.size(); ++i) {
     AppendMenuW(menu.Get(), MF_STRING | (ItemEnabled(w, i) ? MF_ENABLED : MF_GRAYED), MenuCommandOf(i),
-                GbkToWide(w.def.menu[i].caption).c_str());
+                base::GbkToWide(w.def.menu[i].caption).c_str());
   }
   const UINT chosen = static_cast<UINT>(
       TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, p.x, p.y, 0, w.hwnd, nullptr));
@@ -83,8 +83,8 @@ void ShowInternalError([[maybe_unused]] const char* where, const char* what) noe
 void RunDropCommand(WindowState& w, HDROP drop) noexcept {
   using QueryFunction = UINT(WINAPI*)(HDROP, UINT, LPSTR, UINT);
   using FinishFunction = void(WINAPI*)(HDROP);
-  static const auto query = SystemFunctionAs<QueryFunction>("shell32.dll", "DragQueryFileA");
-  static const auto finish = SystemFunctionAs<FinishFunction>("shell32.dll", "DragFinish");
+  static const auto query = os::SystemFunctionAs<QueryFunction>("shell32.dll", "DragQueryFileA");
+  static const auto finish = os::SystemFunctionAs<FinishFunction>("shell32.dll", "DragFinish");
   try {
     std::vector<std::string> files;
     const UINT count = query ? query(drop, 0xFFFFFFFF, nullptr, 0) : 0;

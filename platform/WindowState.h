@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Handle.h"
+#include "os/Handle.h"
 #include "platform/SuggestList.h"
 #include "platform/Window.h"
 
@@ -45,8 +45,8 @@ struct WindowState final : Window {
   std::vector<std::pair<HWND, bool>> disabled;  // windows this modal window disabled, with their former state
   std::vector<std::unique_ptr<ControlState>> controls;
   HWND savedFocus = nullptr;
-  std::vector<std::pair<const FontSpec*, UniqueGdi>> fonts;
-  std::vector<std::pair<COLORREF, UniqueGdi>> brushes;
+  std::vector<std::pair<const FontSpec*, os::UniqueGdi>> fonts;
+  std::vector<std::pair<COLORREF, os::UniqueGdi>> brushes;
 
   // The control of that name: the index asserts that the table holds it, Find only looks.
   int IndexOf(std::string_view name) const;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/MessageBox.h"
-#include "platform/RecycleBin.h"
+#include "os/RecycleBin.h"
 #include "query/QueryWindow.h"
 #include "store/ContactStore.h"
 
@@ -36,7 +36,7 @@ void DeleteContact(platform::Window& window) {
   const std::string record = store::ContactRecordPath(name);
   const std::string photo = store::ContactPhotoPath(name);
   // Both data folders hang under one root: the record's drive stands for the photo's.
-  const bool undoable = platform::RecycleBinTakesFrom(record);
+  const bool undoable = os::RecycleBinTakesFrom(record);
   if (!platform::AskCommandQuestion(kAsk + name + kAskEnd + (undoable ? kRestorable : kNotRestorable))) return;
 
   const bool usable = store::IsUsableName(name);
@@ -50,8 +50,8 @@ void DeleteContact(platform::Window& window) {
     if (hadRecord) files.push_back(record);
     if (hadPhoto) files.push_back(photo);
     // Which file stayed and why comes first; the message after it says what became of the contact.
-    const std::vector<platform::NotRecycled> stayed = platform::MoveToRecycleBin(files);
-    if (!stayed.empty()) platform::ShowCommandMessage(platform::NotRecycledMessage(stayed));
+    const std::vector<os::NotRecycled> stayed = os::MoveToRecycleBin(files);
+    if (!stayed.empty()) platform::ShowCommandMessage(os::NotRecycledMessage(stayed));
     done.record = hadRecord && !Exists(record);
     done.photo = hadPhoto && !Exists(photo);
   }

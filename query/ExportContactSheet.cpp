@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/FileErrors.h"
-#include "platform/Files.h"
+#include "os/FileErrors.h"
+#include "os/Files.h"
 #include "platform/MessageBox.h"
 #include "query/QueryWindow.h"
 
@@ -30,10 +30,10 @@ void ExportContactSheet(platform::Window& window) {
   const std::string path = window.DialogFileName(kDialog1);
   const std::string sheet = window.Text(kEdit12);
   unsigned long error = 0;
-  if (platform::WriteFileBytes(path, sheet.data(), sheet.size(), &error)) {
+  if (os::WriteFileBytes(path, sheet.data(), sheet.size(), &error)) {
     platform::ShowCommandMessage(kSaved);
   } else {
-    platform::ShowCommandMessage(kNotSaved + path + "\r\n" + platform::DescribeFileError(error) + "，谢谢！");
+    platform::ShowCommandMessage(kNotSaved + path + "\r\n" + os::DescribeFileError(error) + "，谢谢！");
   }
 }
 

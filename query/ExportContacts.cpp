@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/FileDialog.h"
-#include "platform/FileErrors.h"
+#include "os/FileErrors.h"
 #include "platform/MessageBox.h"
 #include "query/FormatCounts.h"
 #include "query/QueryWindow.h"
@@ -38,7 +38,7 @@ const char kPhotosLeftOut[] = "\r\n其中 %u 位联系人的相片已损坏或�
 const char kNotExported[] = "导出失败！\r\n无法写入文件：";
 
 void ReportFailure(const std::string& path, unsigned long error) {
-  platform::ShowCommandMessage(kNotExported + path + "\r\n" + platform::DescribeFileError(error) + "，谢谢！");
+  platform::ShowCommandMessage(kNotExported + path + "\r\n" + os::DescribeFileError(error) + "，谢谢！");
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/FileDialog.h"
-#include "platform/FileErrors.h"
-#include "platform/GbkText.h"
+#include "os/FileErrors.h"
+#include "base/GbkText.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgressWindow.h"
 #include "platform/QuestionWindow.h"
@@ -90,7 +90,7 @@ interop::Date Today() {
 std::string NameKey(const std::string& name) {
   std::string key = name;
   for (size_t i = 0; i < key.size();) {
-    const size_t n = platform::GbkCharacterLength(key, i);
+    const size_t n = base::GbkCharacterLength(key, i);
     if (n == 1 && key[i] >= 'A' && key[i] <= 'Z') key[i] = static_cast<char>(key[i] - 'A' + 'a');
     i += n;
   }
@@ -218,14 +218,14 @@ void ImportContactFiles(platform::Window& window, const std::vector<std::string>
       if (!w.record) {
         refused.push_back({name, kNotWritten + (w.recordError == ERROR_CANCELLED
                                                     ? std::string(kOtherCopyReason)
-                                                    : platform::DescribeFileError(w.recordError))});
+                                                    : os::DescribeFileError(w.recordError))});
         continue;
       }
       taken.insert(NameKey(p.values[0]));
       p.stored = true;
       ++(isReplace ? replaced : added);
       if (!w.photo && photoFailures.empty()) {
-        photoFailures = p.values[0] + kPhotoFailed + platform::DescribeFileError(w.photoError);
+        photoFailures = p.values[0] + kPhotoFailed + os::DescribeFileError(w.photoError);
       }
       p.photo.clear();
       p.photo.shrink_to_fit();

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "add/AddWindow.h"
-#include "platform/Library.h"
+#include "os/Library.h"
 #include "platform/MessageBox.h"
 #include "query/QueryWindow.h"
 
@@ -35,7 +35,7 @@ void OpenAuthorPage(platform::Window&) {
   EnumWindows(FindBrowser, reinterpret_cast<LPARAM>(&owner));
   // shell32 is loaded on this first use, not at start-up.
   using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
-  static const auto shellExecute = platform::SystemFunctionAs<ShellExecuteFunction>("shell32.dll", "ShellExecuteA");
+  static const auto shellExecute = os::SystemFunctionAs<ShellExecuteFunction>("shell32.dll", "ShellExecuteA");
   if (shellExecute) shellExecute(owner, "open", kAuthorPageAddress, nullptr, nullptr, SW_SHOWNORMAL);
 }
 

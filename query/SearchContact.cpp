@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/MessageBox.h"
-#include "platform/Text.h"
+#include "base/Text.h"
 #include "query/QueryWindow.h"
 #include "store/ContactStore.h"
 
@@ -31,8 +31,8 @@ void SearchContact(platform::Window& window) {
     return;
   }
   if (!unstorable.empty()) {
-    platform::ShowCommandMessage(platform::GbkToWide(kUnstorableName) + unstorable +
-                                 platform::GbkToWide(kUnstorableNameEnd));
+    platform::ShowCommandMessage(base::GbkToWide(kUnstorableName) + unstorable +
+                                 base::GbkToWide(kUnstorableNameEnd));
     return;
   }
   if ((window.Text(kEdit2) + window.Text(kEdit3)).empty()) platform::ShowCommandMessage(kNotFound);

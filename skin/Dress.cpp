@@ -7,18 +7,18 @@
 
 #include <algorithm>
 
-#include "platform/Handle.h"
+#include "os/Handle.h"
 
 namespace skin {
 
 namespace {
 
-using platform::ScopedSelect;
-using platform::UniqueBrush;
-using platform::UniqueGdi;
-using platform::UniqueMemoryDc;
-using platform::UniqueRegion;
-using platform::WindowDc;
+using os::ScopedSelect;
+using os::UniqueBrush;
+using os::UniqueGdi;
+using os::UniqueMemoryDc;
+using os::UniqueRegion;
+using os::WindowDc;
 
 HWND g_hotButton = nullptr;
 

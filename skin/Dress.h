@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "platform/Handle.h"
+#include "os/Handle.h"
 #include "skin/SkinFormat.h"
 
 namespace skin {
@@ -29,7 +29,7 @@ Part Classify(HWND hwnd);
 struct Look {
   Skin skin;
   COLORREF background = 0, editBackground = 0;
-  platform::UniqueBrush backgroundBrush, editBrush;
+  os::UniqueBrush backgroundBrush, editBrush;
   bool aero = false;
   COLORREF Colour(Colour c) const;
 };

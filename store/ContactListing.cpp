@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "platform/GbkText.h"
+#include "base/GbkText.h"
 #include "store/ContactStore.h"
 
 namespace store {
@@ -13,7 +13,7 @@ namespace {
 
 constexpr char kRecordSuffix[] = ".ini";
 
-std::string RecordFolder() { return platform::DirectoryOfPath(ContactRecordPath("x")); }
+std::string RecordFolder() { return base::DirectoryOfPath(ContactRecordPath("x")); }
 
 uint64_t Join(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; }
 
@@ -23,7 +23,7 @@ std::vector<ListedContact> ListContacts() {
   std::vector<ListedContact> out;
   WIN32_FIND_DATAA found;
   const std::string pattern = RecordFolder() + "\\*" + kRecordSuffix;
-  platform::UniqueFind search(FindFirstFileA(pattern.c_str(), &found));
+  os::UniqueFind search(FindFirstFileA(pattern.c_str(), &found));
   if (!search) return out;
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Handle.h"
+#include "os/Handle.h"
 
 namespace store {
 
@@ -28,7 +28,7 @@ class RecordFolderWatch {
   bool Changed();
 
  private:
-  platform::UniqueChangeNotification watch_;
+  os::UniqueChangeNotification watch_;
   std::string folder_;
 };
 

@@ -7,10 +7,10 @@
 #include <new>
 #include <vector>
 
-#include "platform/Files.h"
-#include "platform/GbkText.h"
-#include "platform/Handle.h"
-#include "platform/RunDirectory.h"
+#include "os/Files.h"
+#include "base/GbkText.h"
+#include "os/Handle.h"
+#include "os/RunDirectory.h"
 #include "store/ContactWriteLock.h"
 #include "store/ValueCodec.h"
 
@@ -25,7 +25,7 @@ std::string& RootOverride() {
 
 const std::string& Root() {
   const std::string& root = RootOverride();
-  return root.empty() ? platform::RunDirectory() : root;
+  return root.empty() ? os::RunDirectory() : root;
 }
 
 constexpr DWORD kFirstReadBuffer = 10240;
@@ -53,7 +53,7 @@ std::string ReadProfileString(const char* section, const char* key, const std::s
 // Units the stored form takes in the profile functions' UTF-16 line: one per GBK character.
 size_t StoredUnits(std::string_view stored) {
   size_t units = 0;
-  for (size_t i = 0; i < stored.size(); i += platform::GbkCharacterLength(stored, i)) ++units;
+  for (size_t i = 0; i < stored.size(); i += base::GbkCharacterLength(stored, i)) ++units;
   return units;
 }
 
@@ -115,7 +115,7 @@ std::string ReadFieldAt(const std::string& path, const ContactField& field) {
     if (best.size() + 2 < n) return DecodeProfileValue(best);  // whole
     if (n >= kLargestReadBuffer) break;
   }
-  best.resize(platform::WholeCharacterLength(best));
+  best.resize(base::WholeCharacterLength(best));
   return DecodeProfileValue(best);
 }
 
@@ -126,7 +126,7 @@ std::string TemporaryPath(const std::string& path) {
 
 // True when a handle open on the file shares no deletion, which replacing the file needs.
 bool HeldByAnotherHandle(const std::string& path) {
-  const platform::UniqueFile probe(CreateFileA(path.c_str(), DELETE,
+  const os::UniqueFile probe(CreateFileA(path.c_str(), DELETE,
                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   return !probe && GetLastError() == ERROR_SHARING_VIOLATION;
@@ -165,10 +165,10 @@ bool WriteRecordWhole(const std::string& name, std::span<const std::string, 10> 
   return ReplaceWith(temporary, path, error);
 }
 
-bool WritePhotoWhole(const std::string& name, const platform::Bytes& bytes, unsigned long* error) {
+bool WritePhotoWhole(const std::string& name, const base::Bytes& bytes, unsigned long* error) {
   const std::string path = ContactPhotoPath(name);
   const std::string temporary = TemporaryPath(path);
-  if (!platform::WriteFileBytes(temporary, bytes, error)) {
+  if (!os::WriteFileBytes(temporary, bytes, error)) {
     DeleteFileA(temporary.c_str());
     return false;
   }
@@ -201,7 +201,7 @@ std::string ReadContactField(const std::string& name, const ContactField& field)
 }
 
 ContactWrite WriteContact(const std::string& name, std::span<const std::string, 10> values,
-                          const platform::Bytes& photo, const WhileLocked& whileLocked) {
+                          const base::Bytes& photo, const WhileLocked& whileLocked) {
   ContactWrite done;
   if (!IsUsableName(name)) {
     done.recordError = done.photoError = ERROR_INVALID_NAME;
@@ -221,7 +221,7 @@ ContactWrite WriteContact(const std::string& name, std::span<const std::string, 
 void RemoveStaleTemporaryFiles() {
   for (const std::string& folder : {Root() + "\\data\\联系人资料", Root() + "\\data\\联系人相片"}) {
     WIN32_FIND_DATAA found;
-    platform::UniqueFind search(FindFirstFileA((folder + "\\*" + kTemporarySuffix).c_str(), &found));
+    os::UniqueFind search(FindFirstFileA((folder + "\\*" + kTemporarySuffix).c_str(), &found));
     if (!search) continue;
     do {
       const std::string file = found.cFileName;
@@ -237,9 +237,9 @@ bool ContactExists(const std::string& name) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-platform::Bytes ReadContactPhoto(const std::string& name) {
+base::Bytes ReadContactPhoto(const std::string& name) {
   if (!IsUsableName(name)) return {};
-  return platform::ReadFileBytes(ContactPhotoPath(name));
+  return os::ReadFileBytes(ContactPhotoPath(name));
 }
 
 Deletion DeleteContactRecord(const std::string& name) {

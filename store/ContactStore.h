@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Bytes.h"
+#include "base/Bytes.h"
 
 namespace store {
 
@@ -42,7 +42,7 @@ std::string ContactPhotoPath(const std::string& name);   // root + "\\data\\ËÅîÁ
 // No operation creates a folder or shows anything. A missing file, section or key reads as the empty text
 // (or no bytes).
 std::string ReadContactField(const std::string& name, const ContactField& field);
-platform::Bytes ReadContactPhoto(const std::string& name);
+base::Bytes ReadContactPhoto(const std::string& name);
 
 // Asked while another copy of the program writes the same contact, each time a short wait has run out: true
 // waits again, false gives this write up. The store shows nothing: the caller asks the user.
@@ -64,7 +64,7 @@ struct ContactWrite {
   unsigned long photoError = 0;
 };
 ContactWrite WriteContact(const std::string& name, std::span<const std::string, 10> values,
-                          const platform::Bytes& photo, const WhileLocked& whileLocked = {});
+                          const base::Bytes& photo, const WhileLocked& whileLocked = {});
 
 // Removes what a write cut short by the program's end left in the data folders ("<file>.<process>.tmp" of a
 // process that no longer runs).

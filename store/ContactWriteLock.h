@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/Handle.h"
+#include "os/Handle.h"
 #include "store/ContactStore.h"
 
 namespace store {
@@ -38,7 +38,7 @@ class ContactWriteLock {
   unsigned long Error() const { return error_; }
 
  private:
-  platform::UniqueHandle<OwnedMutexTraits> owned_;
+  os::UniqueHandle<OwnedMutexTraits> owned_;
   unsigned long error_ = 0;
 };
 

@@ -2,7 +2,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/GbkText.h"
+#include "base/GbkText.h"
 #include "store/ContactStore.h"
 
 namespace store {
@@ -43,8 +43,8 @@ bool IsDeviceName(std::string_view name) {
 }  // namespace
 
 NameProblem CheckContactName(std::string_view name) {
-  for (size_t i = 0; i < name.size(); i += platform::GbkCharacterLength(name, i)) {
-    if (platform::GbkCharacterLength(name, i) == 2) continue;  // a double-byte character, even with trail byte 0x5C
+  for (size_t i = 0; i < name.size(); i += base::GbkCharacterLength(name, i)) {
+    if (base::GbkCharacterLength(name, i) == 2) continue;  // a double-byte character, even with trail byte 0x5C
     const auto c = static_cast<unsigned char>(name[i]);
     if (c < 0x20) return NameProblem::ControlCharacter;
     if (IsForbidden(c)) return NameProblem::ForbiddenCharacter;

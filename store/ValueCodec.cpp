@@ -1,13 +1,13 @@
 // The escaped form of record-file values (see ValueCodec.h).
 #include "store/ValueCodec.h"
 
-#include "platform/GbkText.h"
+#include "base/GbkText.h"
 
 namespace store {
 
 namespace {
 
-using platform::GbkCharacterLength;
+using base::GbkCharacterLength;
 
 constexpr char kEscape = '%';
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/GbkText.h"
+#include "base/GbkText.h"
 
 namespace suggest {
 
@@ -17,7 +17,7 @@ bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
 // Latin letters lower-cased, character by character: a trail byte that looks like a letter stays as it is.
 std::string Folded(std::string_view text) {
   std::string out(text);
-  for (size_t i = 0; i < out.size(); i += platform::GbkCharacterLength(out, i)) {
+  for (size_t i = 0; i < out.size(); i += base::GbkCharacterLength(out, i)) {
     if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
   }
   return out;
@@ -58,7 +58,7 @@ uint8_t Advance(uint8_t states, const Piece& piece, bool last) {
 template <typename F>
 void ForEachPiece(const Name::Unit& unit, std::string_view q, size_t p, F take) {
   const std::string_view self(unit.bytes, unit.size);
-  if (q.substr(p, unit.size) == self && platform::GbkCharacterLength(q, p) == unit.size) {
+  if (q.substr(p, unit.size) == self && base::GbkCharacterLength(q, p) == unit.size) {
     take(Piece{unit.size, true, true});
   }
   for (size_t r = 0; r < unit.readings.size(); ++r) {
@@ -148,7 +148,7 @@ Query MakeQuery(std::string_view typed) {
   q.text = Folded(typed);
   size_t digits = 0;
   for (size_t i = 0; i < q.text.size();) {
-    const size_t n = platform::GbkCharacterLength(q.text, i);
+    const size_t n = base::GbkCharacterLength(q.text, i);
     const std::string_view unit = std::string_view(q.text).substr(i, n);
     i += n;
     if (Dropped(unit)) continue;
@@ -169,7 +169,7 @@ Name PrepareName(std::string_view name) {
   out.boundary.assign(out.folded.size() + 1, false);
   for (size_t i = 0; i < out.folded.size();) {
     out.boundary[i] = true;
-    const size_t n = platform::GbkCharacterLength(out.folded, i);
+    const size_t n = base::GbkCharacterLength(out.folded, i);
     const std::string_view unit = std::string_view(out.folded).substr(i, n);
     ++out.characters;
     if (!Dropped(unit)) {

@@ -1,7 +1,7 @@
 // Lookups in the generated readings table.
 #include "suggest/Readings.h"
 
-#include "platform/GbkText.h"
+#include "base/GbkText.h"
 #include "suggest/ReadingsTable.h"
 
 namespace suggest {
@@ -13,7 +13,7 @@ std::string_view Readings::operator[](size_t i) const {
 }
 
 Readings ReadingsOf(unsigned char lead, unsigned char trail) {
-  if (!platform::IsGbkLeadByte(lead) || !platform::IsGbkTrailByte(trail)) return {};
+  if (!base::IsGbkLeadByte(lead) || !base::IsGbkTrailByte(trail)) return {};
   const size_t column = trail < 0x7F ? trail - 0x40 : trail - 0x41;
   const uint16_t set = table::kSetOfCode[(lead - 0x81) * table::kTrailsPerLead + column];
   const uint16_t start = table::kSetStart[set];

@@ -6,8 +6,8 @@
 #include "interop/Charset.h"
 #include "interop/Csv.h"
 #include "interop/VCard.h"
-#include "platform/Files.h"
-#include "platform/Handle.h"
+#include "os/Files.h"
+#include "os/Handle.h"
 #include "store/ContactStore.h"
 
 namespace transfer {
@@ -73,12 +73,12 @@ class ExportFile {
 
  private:
   std::string target_, temporary_;
-  platform::UniqueFile file_;
+  os::UniqueFile file_;
   unsigned long error_ = 0;
   bool committed_ = false;
 };
 
-interop::Contact ContactFromGbk(const std::array<std::string, 10>& values, platform::Bytes photo) {
+interop::Contact ContactFromGbk(const std::array<std::string, 10>& values, base::Bytes photo) {
   interop::Contact c;
   for (size_t i = 0; i < values.size(); ++i) c.fields[i] = interop::GbkToUtf8(values[i]);
   c.photo = std::move(photo);
@@ -98,12 +98,12 @@ bool IsContactFile(const std::string& path) { return EndsWithNoCase(path, ".vcf"
 // Reads one file's contacts; false with the reason when the file cannot be used at all.
 bool ReadContactFile(const std::string& path, interop::Date today, std::vector<interop::Contact>* contacts,
                     size_t* nameless, std::string* reason) {
-  platform::FileRead read = platform::ReadFileBytesLimited(path, kMaxImportBytes);
-  if (read.status == platform::ReadStatus::TooLarge) {
+  os::FileRead read = os::ReadFileBytesLimited(path, kMaxImportBytes);
+  if (read.status == os::ReadStatus::TooLarge) {
     *reason = kTooLarge;
     return false;
   }
-  if (read.status != platform::ReadStatus::Ok) {
+  if (read.status != os::ReadStatus::Ok) {
     *reason = kUnreadable;
     return false;
   }
@@ -177,7 +177,7 @@ ExportResult WriteContactsFile(const std::string& path, ExportFormat format, con
 }
 
 ExportResult WriteCardFile(const std::string& path, const std::array<std::string, 10>& values,
-                           const platform::Bytes& photo) {
+                           const base::Bytes& photo) {
   ExportResult result;
   bool leftOut = false;
   ExportFile file(path);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "interop/Contact.h"
-#include "platform/Bytes.h"
+#include "base/Bytes.h"
 
 namespace transfer {
 
@@ -22,7 +22,7 @@ bool ReadContactFile(const std::string& path, interop::Date today, std::vector<i
 // A contact's texts in GBK, with the fields (by their keys, joined with 、) where a character became '?'.
 struct StoredTexts {
   std::array<std::string, 10> values;
-  platform::Bytes photo;
+  base::Bytes photo;
   std::string lostFields;
   bool nameLost = false;  // the name itself had a character GBK cannot hold
 };
@@ -39,6 +39,6 @@ struct ExportResult {
 ExportResult WriteContactsFile(const std::string& path, ExportFormat format, const std::vector<std::string>& names);
 // One contact given by its texts (GBK) and photo, as a vCard file.
 ExportResult WriteCardFile(const std::string& path, const std::array<std::string, 10>& values,
-                           const platform::Bytes& photo);
+                           const base::Bytes& photo);
 
 }  // namespace transfer

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "interop/Contact.h"
-#include "platform/Files.h"
-#include "platform/RunDirectory.h"
+#include "os/Files.h"
+#include "os/RunDirectory.h"
 #include "transfer/ContactTransfer.h"
 #include "store/ContactListing.h"
 #include "store/ContactStore.h"
@@ -21,7 +21,7 @@ namespace {
 
 constexpr size_t kPhotoBytes = 20000;
 
-std::string Base64(const platform::Bytes& b) {
+std::string Base64(const base::Bytes& b) {
   static const char k[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   size_t i = 0;
@@ -38,7 +38,7 @@ std::string Base64(const platform::Bytes& b) {
 
 // A vCard 3.0 file (UTF-8, as a phone writes it) of n contacts, each with all fields and a 20 KB photo.
 bool WriteCardFile(const std::string& path, int n) {
-  platform::Bytes photo(kPhotoBytes);
+  base::Bytes photo(kPhotoBytes);
   for (size_t i = 0; i < photo.size(); ++i) photo[i] = static_cast<unsigned char>(i * 131 + 7);
   photo[0] = 0xFF, photo[1] = 0xD8, photo[2] = 0xFF, photo[3] = 0xE0;
   std::string photoLine = "PHOTO;ENCODING=b;TYPE=JPEG:";
@@ -53,7 +53,7 @@ bool WriteCardFile(const std::string& path, int n) {
             "X-QQ:10001\r\nCATEGORIES:friends\r\nNICKNAME:nick\r\nNOTE:line one\\nline two\r\n" +
             photoLine + "\r\nEND:VCARD\r\n";
   }
-  return platform::WriteFileBytes(path, file.data(), file.size());
+  return os::WriteFileBytes(path, file.data(), file.size());
 }
 
 bool MakeStore(const std::string& root) {
@@ -107,8 +107,8 @@ Times Round(const std::string& root, const std::string& cards, int n) {
 }  // namespace
 
 int main() {
-  platform::InitRunDirectory();
-  const std::string base = platform::RunDirectory() + "\\bench-interop";
+  os::InitRunDirectory();
+  const std::string base = os::RunDirectory() + "\\bench-interop";
   CreateDirectoryA(base.c_str(), nullptr);
   struct Size {
     int contacts;

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Files.h"
-#include "platform/RunDirectory.h"
+#include "os/Files.h"
+#include "os/RunDirectory.h"
 #include "store/ContactStore.h"
 #include "tests/bench/BenchClock.h"
 #include "tests/bench/BenchStore.h"
@@ -48,12 +48,12 @@ bool MakeStore(Store& s, const std::string& root, int contacts) {
   CreateDirectoryA((root + "\\data\\联系人资料").c_str(), nullptr);
   CreateDirectoryA((root + "\\data\\联系人相片").c_str(), nullptr);
   store::SetRootForTesting(root);
-  const platform::Bytes photo(4096, 0x5A);
+  const base::Bytes photo(4096, 0x5A);
   for (int i = 0; i < contacts; ++i) {
     const std::string name = "联系人" + std::to_string(i);
     const std::string text = RecordText(name);
-    if (!platform::WriteFileBytes(store::ContactRecordPath(name), text.data(), text.size())) return false;
-    if (!platform::WriteFileBytes(store::ContactPhotoPath(name), photo)) return false;
+    if (!os::WriteFileBytes(store::ContactRecordPath(name), text.data(), text.size())) return false;
+    if (!os::WriteFileBytes(store::ContactPhotoPath(name), photo)) return false;
   }
   return true;
 }
@@ -62,7 +62,7 @@ bool Stored(const store::ContactWrite& done) { return done.record && done.photo;
 
 // One round: create a new contact the way the add window does (WriteContact: the record on a copy that takes
 // its place, then the photo likewise), then look it up the way the query window does.
-bool Round(Store& s, int round, const platform::Bytes& photo) {
+bool Round(Store& s, int round, const base::Bytes& photo) {
   store::SetRootForTesting(s.root);
   const std::string name = "测试" + std::to_string(round);
   const std::array<std::string, 10> values = {name, "30", "男", "同学", "老朋友", "123456789", "100000",
@@ -91,7 +91,7 @@ bool Round(Store& s, int round, const platform::Bytes& photo) {
 }  // namespace
 
 int main() {
-  const std::string base = platform::RunDirectory() + "\\bench-store-" + std::to_string(GetCurrentProcessId());
+  const std::string base = os::RunDirectory() + "\\bench-store-" + std::to_string(GetCurrentProcessId());
   Store small, large;
   double t0 = bench::NowMs();
   if (!MakeStore(small, base + "-1", 1) || !MakeStore(large, base + "-10000", kLargeStore)) {
@@ -99,7 +99,7 @@ int main() {
     return 1;
   }
   std::printf("created %d + 1 contacts in %.0f ms\n", kLargeStore, bench::NowMs() - t0);
-  const platform::Bytes photo(20000, 0xA5);
+  const base::Bytes photo(20000, 0xA5);
   bool ok = true;
   for (int r = 0; r < kRounds; ++r) {  // alternate, so that drift hits both stores alike
     ok = Round(small, r, photo) && ok;

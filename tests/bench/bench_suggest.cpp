@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Files.h"
-#include "platform/RunDirectory.h"
+#include "os/Files.h"
+#include "os/RunDirectory.h"
 #include "query/ContactSuggestions.h"
 #include "store/ContactStore.h"
 #include "tests/bench/BenchClock.h"
@@ -46,7 +46,7 @@ bool MakeStore(const std::string& root, int contacts) {
   for (int i = 0; i < contacts; ++i) {
     const std::string name = Hanzi(kSurnames, i % 100) + Hanzi(kGiven, i / 100);
     const std::string text = RecordText(name, i);
-    if (!platform::WriteFileBytes(store::ContactRecordPath(name), text.data(), text.size())) return false;
+    if (!os::WriteFileBytes(store::ContactRecordPath(name), text.data(), text.size())) return false;
   }
   return true;
 }
@@ -68,7 +68,7 @@ struct Result {
 }  // namespace
 
 int main() {
-  const std::string base = platform::RunDirectory() + "\\bench-suggest";
+  const std::string base = os::RunDirectory() + "\\bench-suggest";
   CreateDirectoryA(base.c_str(), nullptr);
   Result results[3];
   for (int k = 0; k < 3; ++k) {

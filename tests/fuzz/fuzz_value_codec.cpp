@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/GbkText.h"
+#include "base/GbkText.h"
 #include "store/ValueCodec.h"
 
 namespace {
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (store::IsPlainProfileValue(value) != (stored == value)) std::abort();
   // Whatever a reader hands back, decoding it is safe, and a cut never keeps half a character.
   (void)store::DecodeProfileValue(value);
-  const size_t whole = platform::WholeCharacterLength(value);
+  const size_t whole = base::WholeCharacterLength(value);
   if (whole > size || whole + 1 < size) std::abort();
   return 0;
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Files.h"
-#include "platform/RunDirectory.h"
+#include "os/Files.h"
+#include "os/RunDirectory.h"
 
 namespace {
 
@@ -52,8 +52,8 @@ class SkinSetupCalls : public ::testing::Test {
     ASSERT_NE(lock_, nullptr);
     const DWORD waited = WaitForSingleObject(lock_, 60000);
     ASSERT_TRUE(waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED);
-    library_ = platform::RunDirectory() + "\\SkinH_EL.dll";
-    log_ = platform::RunDirectory() + "\\skincalls.txt";
+    library_ = os::RunDirectory() + "\\SkinH_EL.dll";
+    log_ = os::RunDirectory() + "\\skincalls.txt";
     DeleteFileA(log_.c_str());
     ASSERT_TRUE(CopyFileA(WindowsPath(YSL_SKIN_ARGS_RECORDER).c_str(), library_.c_str(), FALSE));
   }
@@ -99,7 +99,7 @@ class SkinLibraryFile : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = platform::RunDirectory() + "\\lib-" + info->name() + "-" + std::to_string(GetCurrentProcessId()) +
+    path_ = os::RunDirectory() + "\\lib-" + info->name() + "-" + std::to_string(GetCurrentProcessId()) +
             ".dll";
     for (int i = 0; i < 5000; ++i) image_.push_back(static_cast<unsigned char>(i * 7 + i / 256));
   }
@@ -109,7 +109,7 @@ class SkinLibraryFile : public ::testing::Test {
     RemoveDirectoryA(path_.c_str());
   }
   void Put(const std::vector<unsigned char>& bytes, DWORD attributes) {
-    ASSERT_TRUE(platform::WriteFileBytes(path_, bytes));
+    ASSERT_TRUE(os::WriteFileBytes(path_, bytes));
     ASSERT_TRUE(SetFileAttributesA(path_.c_str(), attributes));
   }
   std::vector<unsigned char> Prefix(size_t n) const { return {image_.begin(), image_.begin() + n}; }
@@ -124,7 +124,7 @@ TEST_F(SkinLibraryFile, AWriteCutShortIsWrittenAnew) {
   for (size_t n : {size_t{0}, size_t{1}, size_t{4096}, size_t{4999}}) {
     Put(Prefix(n), FILE_ATTRIBUTE_HIDDEN);  // as the earlier run left it
     app::EnsureLibraryFile(path_, image_);
-    EXPECT_EQ(platform::ReadFileBytes(path_), image_) << n;
+    EXPECT_EQ(os::ReadFileBytes(path_), image_) << n;
     EXPECT_TRUE(Hidden()) << n;
   }
 }
@@ -143,14 +143,14 @@ TEST_F(SkinLibraryFile, AnyOtherFileStaysAsItIs) {
   for (const auto& [what, bytes] : files) {
     Put(bytes, FILE_ATTRIBUTE_NORMAL);
     app::EnsureLibraryFile(path_, image_);
-    EXPECT_EQ(platform::ReadFileBytes(path_), bytes) << what;
+    EXPECT_EQ(os::ReadFileBytes(path_), bytes) << what;
     EXPECT_FALSE(Hidden()) << what;
   }
 }
 
 TEST_F(SkinLibraryFile, MissingFileIsWrittenAndHiddenAFolderIsLeft) {
   app::EnsureLibraryFile(path_, image_);
-  EXPECT_EQ(platform::ReadFileBytes(path_), image_);
+  EXPECT_EQ(os::ReadFileBytes(path_), image_);
   EXPECT_TRUE(Hidden());
   TearDown();
   ASSERT_TRUE(CreateDirectoryA(path_.c_str(), nullptr));

@@ -107,9 +107,9 @@ TEST(VCardReader, SeveralCardsAndPhotos) {
   VCardContacts r = ReadVCardContacts(file, kToday);
   ASSERT_EQ(r.error, VCardError::None);
   ASSERT_EQ(r.contacts.size(), 3u);
-  EXPECT_EQ(r.contacts[0].photo, (platform::Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10}));
-  EXPECT_EQ(r.contacts[1].photo, (platform::Bytes{0x89, 'P', 'N', 'G'}));
-  EXPECT_EQ(r.contacts[2].photo, (platform::Bytes{'G', 'I', 'F', '8', '9', 'a'}));
+  EXPECT_EQ(r.contacts[0].photo, (base::Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10}));
+  EXPECT_EQ(r.contacts[1].photo, (base::Bytes{0x89, 'P', 'N', 'G'}));
+  EXPECT_EQ(r.contacts[2].photo, (base::Bytes{'G', 'I', 'F', '8', '9', 'a'}));
   EXPECT_EQ(r.contacts[2].fields[kName], "C");
 }
 

@@ -20,18 +20,18 @@ using platform::Kind;
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kSky = RGB(0, 128, 255);
 
-void Put16(platform::Bytes& b, uint32_t v) {
+void Put16(base::Bytes& b, uint32_t v) {
   b.push_back(static_cast<unsigned char>(v));
   b.push_back(static_cast<unsigned char>(v >> 8));
 }
-void Put32(platform::Bytes& b, uint32_t v) {
+void Put32(base::Bytes& b, uint32_t v) {
   Put16(b, v & 0xFFFF);
   Put16(b, v >> 16);
 }
 
 // A 4x4 icon, 24 bits: the left two columns opaque red, the right two transparent (AND mask set).
-platform::Bytes HalfTransparentIcon() {
-  platform::Bytes dib;
+base::Bytes HalfTransparentIcon() {
+  base::Bytes dib;
   Put32(dib, 40);
   Put32(dib, 4);
   Put32(dib, 8);  // colour rows and mask rows
@@ -46,7 +46,7 @@ platform::Bytes HalfTransparentIcon() {
     }
   }
   for (int row = 0; row < 4; ++row) Put32(dib, 0x30);  // bits of columns 2 and 3: transparent
-  platform::Bytes ico;
+  base::Bytes ico;
   Put16(ico, 0);
   Put16(ico, 1);
   Put16(ico, 1);

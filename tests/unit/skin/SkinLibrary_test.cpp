@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Handle.h"
-#include "platform/Library.h"
+#include "os/Handle.h"
+#include "os/Library.h"
 #include "skin/SkinFormat.h"
 
 namespace {
@@ -159,11 +159,11 @@ TEST_F(SkinLibrary, EachLooksBrushesLiveWhileItIsInForceAndGoWithIt) {
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = L"YslSkinBrushes";
   ASSERT_TRUE(RegisterClassW(&wc));
-  const platform::UniqueWindow frame(CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+  const os::UniqueWindow frame(CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
                                                      nullptr, nullptr, wc.hInstance, nullptr));
   ASSERT_TRUE(frame);
   HWND label = CreateWindowExW(0, L"Static", L"", WS_CHILD, 0, 0, 50, 20, frame.Get(), nullptr, nullptr, nullptr);
-  const platform::WindowDc dc(label);
+  const os::WindowDc dc(label);
   struct Brushes {
     HBRUSH background, edit;
   };

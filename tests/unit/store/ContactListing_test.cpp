@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/Files.h"
-#include "platform/RunDirectory.h"
+#include "os/Files.h"
+#include "os/RunDirectory.h"
 #include "store/ContactStore.h"
 
 namespace {
 
 struct ListingFolder : ::testing::Test {
   // A folder of each test's own: ctest runs the tests side by side.
-  std::string root = platform::RunDirectory() + "\\listing-" +
+  std::string root = os::RunDirectory() + "\\listing-" +
                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
   std::string folder = root + "\\data\\联系人资料";
 
@@ -48,7 +48,7 @@ struct ListingFolder : ::testing::Test {
     store::SetRootForTesting("");
   }
   void Write(const std::string& file, const std::string& text) {
-    ASSERT_TRUE(platform::WriteFileBytes(folder + "\\" + file, text.data(), text.size()));
+    ASSERT_TRUE(os::WriteFileBytes(folder + "\\" + file, text.data(), text.size()));
   }
   std::vector<std::string> Names() {
     std::vector<std::string> names;

@@ -12,14 +12,14 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Files.h"
-#include "platform/Handle.h"
-#include "platform/RunDirectory.h"
+#include "os/Files.h"
+#include "os/Handle.h"
+#include "os/RunDirectory.h"
 #include "store/ContactWriteLock.h"
 
 namespace {
 
-using platform::Bytes;
+using base::Bytes;
 using store::kContactFields;
 
 std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
@@ -29,7 +29,7 @@ bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) !
 
 void RemoveTree(const std::string& dir) {
   WIN32_FIND_DATAA data;
-  platform::UniqueFind find(FindFirstFileA((dir + "\\*").c_str(), &data));
+  os::UniqueFind find(FindFirstFileA((dir + "\\*").c_str(), &data));
   if (find) {
     do {
       const std::string name = data.cFileName;
@@ -50,7 +50,7 @@ void RemoveTree(const std::string& dir) {
 // Every file under dir, as paths relative to it, folders marked with a trailing backslash.
 void ListTree(const std::string& dir, const std::string& prefix, std::vector<std::string>* out) {
   WIN32_FIND_DATAA data;
-  platform::UniqueFind find(FindFirstFileA((dir + "\\*").c_str(), &data));
+  os::UniqueFind find(FindFirstFileA((dir + "\\*").c_str(), &data));
   if (!find) return;
   do {
     const std::string name = data.cFileName;
@@ -70,7 +70,7 @@ class ContactStore : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = platform::RunDirectory() + "\\store-" + info->name() + "-" + std::to_string(GetCurrentProcessId());
+    root_ = os::RunDirectory() + "\\store-" + info->name() + "-" + std::to_string(GetCurrentProcessId());
     RemoveTree(root_);
     ASSERT_TRUE(CreateDirectoryA(root_.c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryA((root_ + "\\data").c_str(), nullptr));
@@ -87,9 +87,9 @@ class ContactStore : public ::testing::Test {
   std::string PhotoFolder() const { return root_ + "\\data\\联系人相片"; }
   std::string RecordFile(const std::string& name) const { return RecordFolder() + "\\" + name + ".ini"; }
   std::string PhotoFile(const std::string& name) const { return PhotoFolder() + "\\" + name + ".jpg"; }
-  std::string FileText(const std::string& path) const { return Text(platform::ReadFileBytes(path)); }
+  std::string FileText(const std::string& path) const { return Text(os::ReadFileBytes(path)); }
   void PutFile(const std::string& path, const std::string& text) const {
-    ASSERT_TRUE(platform::WriteFileBytes(path, text.data(), text.size()));
+    ASSERT_TRUE(os::WriteFileBytes(path, text.data(), text.size()));
   }
   std::vector<std::string> Tree() const {
     std::vector<std::string> out;
@@ -130,7 +130,7 @@ TEST_F(ContactStore, PathsHangUnderTheRoot) {
   EXPECT_EQ(store::ContactPhotoPath("张三"), root_ + "\\data\\联系人相片\\张三.jpg");
   EXPECT_EQ(store::ContactRecordPath(""), root_ + "\\data\\联系人资料\\.ini");
   store::SetRootForTesting("");
-  EXPECT_EQ(store::ContactPhotoPath(" a "), platform::RunDirectory() + "\\data\\联系人相片\\ a .jpg");
+  EXPECT_EQ(store::ContactPhotoPath(" a "), os::RunDirectory() + "\\data\\联系人相片\\ a .jpg");
 }
 
 TEST_F(ContactStore, RecordFileFromNothingHoldsTenSectionsInTableOrder) {
@@ -447,7 +447,7 @@ TEST_F(ContactStore, PhotoHeldByAnotherHandle) {
       {"another reader", GENERIC_READ, FILE_SHARE_READ, true},
   };
   for (const auto& c : cases) {
-    platform::UniqueFile other(CreateFileA(PhotoFile("h").c_str(), c.access, c.share, nullptr, OPEN_EXISTING,
+    os::UniqueFile other(CreateFileA(PhotoFile("h").c_str(), c.access, c.share, nullptr, OPEN_EXISTING,
                                            FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(other) << c.name;
     const store::ContactWrite done = store::WriteContact("h", NameAndOther("h"), BytesOf("new"));
@@ -463,7 +463,7 @@ TEST_F(ContactStore, RecordFileHeldWithoutSharingFailsTheWrite) {
   ASSERT_TRUE(store::WriteContact("r", NameAndOther("r"), Bytes()).record);
   const std::string before = FileText(RecordFile("r"));
   {
-    platform::UniqueFile other(CreateFileA(RecordFile("r").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    os::UniqueFile other(CreateFileA(RecordFile("r").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                            FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(other);
     const store::ContactWrite done = store::WriteContact("r", Values({"r", "9"}), Bytes());
@@ -602,7 +602,7 @@ TEST_F(ContactStore, ARecordThatCannotBeStoredChangesNothingAndKeepsTheOldPhoto)
   auto other = li;
   other[1] = "21";
   {
-    platform::UniqueFile held(CreateFileA(RecordFile("李四").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    os::UniqueFile held(CreateFileA(RecordFile("李四").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                           FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(held);
     const store::ContactWrite done = store::WriteContact("李四", other, BytesOf("new photo"));

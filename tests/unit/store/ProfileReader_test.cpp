@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/Files.h"
-#include "platform/RunDirectory.h"
+#include "os/Files.h"
+#include "os/RunDirectory.h"
 
 namespace {
 
@@ -22,11 +22,11 @@ class ProfileReader : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = platform::RunDirectory() + "\\profile-" + info->name() + "-" + std::to_string(GetCurrentProcessId()) +
+    path_ = os::RunDirectory() + "\\profile-" + info->name() + "-" + std::to_string(GetCurrentProcessId()) +
             ".ini";
   }
   void TearDown() override { DeleteFileA(path_.c_str()); }
-  void Put(const std::string& text) { ASSERT_TRUE(platform::WriteFileBytes(path_, text.data(), text.size())); }
+  void Put(const std::string& text) { ASSERT_TRUE(os::WriteFileBytes(path_, text.data(), text.size())); }
   std::string path_;
 };
 

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace platform {
+namespace os {
 
 template <typename Traits>
 class UniqueHandle {
@@ -130,4 +130,4 @@ class ScopedSelect {
   HGDIOBJ old_;
 };
 
-}  // namespace platform
+}  // namespace os

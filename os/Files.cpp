@@ -1,14 +1,14 @@
 // Whole-file read and write with the sharing rules the store and the commands rely on.
-#include "platform/Files.h"
+#include "os/Files.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <limits>
 
-#include "platform/Handle.h"
+#include "os/Handle.h"
 
-namespace platform {
+namespace os {
 
 FileRead ReadFileBytesLimited(const std::string& path, size_t maxBytes) {
   FileRead result;
@@ -57,7 +57,7 @@ FileRead ReadFileBytesLimited(const std::string& path, size_t maxBytes) {
   return result;
 }
 
-Bytes ReadFileBytes(const std::string& path) {
+base::Bytes ReadFileBytes(const std::string& path) {
   // A 32-bit process cannot hold more than this in one piece anyway.
   return ReadFileBytesLimited(path, static_cast<size_t>(std::numeric_limits<int>::max())).bytes;
 }
@@ -85,4 +85,4 @@ bool WriteFileBytes(const std::string& path, const void* data, size_t size, unsi
   return true;
 }
 
-}  // namespace platform
+}  // namespace os

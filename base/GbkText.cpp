@@ -1,7 +1,7 @@
 // GBK byte-string rules (no Win32).
-#include "platform/GbkText.h"
+#include "base/GbkText.h"
 
-namespace platform {
+namespace base {
 
 size_t GbkCharacterLength(std::string_view text, size_t i) {
   const auto c = static_cast<unsigned char>(text[i]);
@@ -34,4 +34,4 @@ std::string DirectoryOfPath(std::string_view path) {
   return std::string(path.substr(0, cut));
 }
 
-}  // namespace platform
+}  // namespace base

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/Library.h"
+#include "os/Library.h"
 
 #if defined(__i386__)
 extern "C" {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace base {
 
 // A lead byte of a GBK double-byte character (0x81..0xFE).
 inline bool IsGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
@@ -30,4 +30,4 @@ size_t FindLastBackslash(std::string_view text);
 // "C:\a\b.exe" gives "C:\a"; "C:\b.exe" gives "C:".
 std::string DirectoryOfPath(std::string_view path);
 
-}  // namespace platform
+}  // namespace base

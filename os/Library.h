@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Handle.h"
+#include "os/Handle.h"
 
 extern "C" {
 // Passes count machine-word arguments (args[0] is the first), calls fn and returns what it returned in EAX.
@@ -18,7 +18,7 @@ extern "C" {
 uint32_t ysl_call_checked(FARPROC fn, const uintptr_t* args, int count, int* stackDelta);
 }
 
-namespace platform {
+namespace os {
 
 // One function of a library, registered by the library's file name and the function's name.
 class LibraryFunction {
@@ -62,4 +62,4 @@ Function SystemFunctionAs(const char* systemLibrary, const char* functionName) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(SystemFunction(systemLibrary, functionName)));
 }
 
-}  // namespace platform
+}  // namespace os

@@ -1,17 +1,17 @@
 // The executable's folder, cut with the double-byte-aware rule.
-#include "platform/RunDirectory.h"
+#include "os/RunDirectory.h"
 
 #include <windows.h>
 
-#include "platform/GbkText.h"
+#include "base/GbkText.h"
 
-namespace platform {
+namespace os {
 
 namespace {
 std::string ComputeRunDirectory() {
   char path[MAX_PATH] = {};
   const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH - 1);  // at most 259 bytes
-  return DirectoryOfPath(std::string_view(path, n));
+  return base::DirectoryOfPath(std::string_view(path, n));
 }
 }  // namespace
 
@@ -27,4 +27,4 @@ void InitRunDirectory() {
   SetCurrentDirectoryA(target.c_str());
 }
 
-}  // namespace platform
+}  // namespace os

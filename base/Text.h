@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace base {
 
 constexpr unsigned kGbkCodePage = 936;
 
@@ -15,4 +15,4 @@ std::wstring GbkToWide(std::string_view gbk);
 // is given it receives those characters, in the order they stand (a surrogate pair as one).
 std::string WideToGbk(std::wstring_view wide, std::wstring* unstorable = nullptr);
 
-}  // namespace platform
+}  // namespace base

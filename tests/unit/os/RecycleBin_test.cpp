@@ -1,6 +1,6 @@
 // Moving files to the Recycle Bin under Wine (its XDG trash): what went, what stayed and why, and that no
 // file is ever deleted for good, whatever the trash folder lets the shell do.
-#include "platform/RecycleBin.h"
+#include "os/RecycleBin.h"
 
 #include <gtest/gtest.h>
 
@@ -8,25 +8,25 @@
 #include <string>
 #include <vector>
 
-#include "platform/Files.h"
-#include "platform/Handle.h"
-#include "platform/RunDirectory.h"
+#include "os/Files.h"
+#include "os/Handle.h"
+#include "os/RunDirectory.h"
 
-namespace platform {
-void PrintTo(const NotRecycled& n, std::ostream* os) { *os << n.path << "：" << n.reason; }
-}  // namespace platform
+namespace os {
+void PrintTo(const NotRecycled& n, std::ostream* out) { *out << n.path << "：" << n.reason; }
+}  // namespace os
 
 namespace {
 
-using platform::NotRecycled;
-using platform::RecycleMode;
+using os::NotRecycled;
+using os::RecycleMode;
 
 const char kInUse[] = "文件正被其他程序使用";
 const char kRefused[] = "回收站无法收下此文件";
 
 void RemoveTree(const std::string& dir) {
   WIN32_FIND_DATAA data;
-  platform::UniqueFind find(FindFirstFileA((dir + "\\*").c_str(), &data));
+  os::UniqueFind find(FindFirstFileA((dir + "\\*").c_str(), &data));
   if (find) {
     do {
       const std::string name = data.cFileName, path = dir + "\\" + name;
@@ -45,7 +45,7 @@ void RemoveTree(const std::string& dir) {
 std::vector<std::string> Names(const std::string& dir) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA data;
-  platform::UniqueFind find(FindFirstFileA((dir + "\\*").c_str(), &data));
+  os::UniqueFind find(FindFirstFileA((dir + "\\*").c_str(), &data));
   if (!find) return names;
   do {
     const std::string name = data.cFileName;
@@ -56,13 +56,13 @@ std::vector<std::string> Names(const std::string& dir) {
 }
 
 std::string Text(const std::string& path) {
-  const platform::Bytes bytes = platform::ReadFileBytes(path);
+  const base::Bytes bytes = os::ReadFileBytes(path);
   return std::string(bytes.begin(), bytes.end());
 }
 
 // A file held by another program that lets nobody rename or delete it.
 struct Held {
-  platform::UniqueHandle<platform::FileTraits> file;
+  os::UniqueHandle<os::FileTraits> file;
   explicit Held(const std::string& path)
       : file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)) {}
 };
@@ -79,7 +79,7 @@ class RecycleBin : public ::testing::Test {
 
   void Fresh() {
     static const std::string home = [] {
-      const std::string dir = platform::RunDirectory() + "\\recycle-xdg-" + std::to_string(GetCurrentProcessId());
+      const std::string dir = os::RunDirectory() + "\\recycle-xdg-" + std::to_string(GetCurrentProcessId());
       std::string unix = dir.substr(2);  // drive Z: is the Unix root
       for (char& c : unix) {
         if (c == '\\') c = '/';
@@ -94,7 +94,7 @@ class RecycleBin : public ::testing::Test {
       ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr)) << dir;
     }
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = platform::RunDirectory() + "\\recycle-" + info->name() + "-" + std::to_string(GetCurrentProcessId());
+    dir_ = os::RunDirectory() + "\\recycle-" + info->name() + "-" + std::to_string(GetCurrentProcessId());
     RemoveTree(dir_);
     ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr));
   }
@@ -104,11 +104,11 @@ class RecycleBin : public ::testing::Test {
   // The trash folder replaced by a plain file, as a trash no program can write to.
   void Spoil(const std::string& trashFolder) const {
     RemoveTree(trashFolder);
-    ASSERT_TRUE(platform::WriteFileBytes(trashFolder, "x", 1));
+    ASSERT_TRUE(os::WriteFileBytes(trashFolder, "x", 1));
   }
   std::string Put(const std::string& name, const std::string& text) const {
     const std::string path = dir_ + "\\" + name;
-    EXPECT_TRUE(platform::WriteFileBytes(path, text.data(), text.size()));
+    EXPECT_TRUE(os::WriteFileBytes(path, text.data(), text.size()));
     return path;
   }
 
@@ -120,7 +120,7 @@ class RecycleBin : public ::testing::Test {
 TEST_F(RecycleBin, FilesGoWithTheirBytesAndLeaveNothingBehind) {
   const std::string record = Put("张三.ini", "[个人信息1]\r\n姓名=张三\r\n");
   const std::string photo = Put("王 五.jpg", std::string("\xFF\xD8\x00\x01", 4));
-  EXPECT_EQ(platform::MoveToRecycleBin({record, photo}), std::vector<NotRecycled>{});
+  EXPECT_EQ(os::MoveToRecycleBin({record, photo}), std::vector<NotRecycled>{});
   EXPECT_EQ(Names(dir_), std::vector<std::string>{}) << "neither file, nor anything kept beside them";
   EXPECT_EQ(Text(TrashFiles() + "\\张三.ini"), "[个人信息1]\r\n姓名=张三\r\n");
   EXPECT_EQ(Text(TrashFiles() + "\\王 五.jpg"), std::string("\xFF\xD8\x00\x01", 4));
@@ -154,7 +154,7 @@ TEST_F(RecycleBin, AFileThatDoesNotGoStaysWholeAndSaysWhy) {
     std::vector<NotRecycled> stayed;
     {
       Held held(c.hold ? path : "");
-      stayed = platform::MoveToRecycleBin({path});
+      stayed = os::MoveToRecycleBin({path});
     }
     EXPECT_EQ(stayed, (std::vector<NotRecycled>{{path, c.reason}}));
     EXPECT_EQ(Text(path), "姓名=张三\r\n");
@@ -169,7 +169,7 @@ TEST_F(RecycleBin, EachFileTriesEveryFileAllOrNoneMovesNothingWhenOneIsHeld) {
   const std::string photo = Put("张三.jpg", "p");
   {
     Held held(photo);
-    EXPECT_EQ(platform::MoveToRecycleBin({record, photo}, RecycleMode::AllOrNone),
+    EXPECT_EQ(os::MoveToRecycleBin({record, photo}, RecycleMode::AllOrNone),
               (std::vector<NotRecycled>{{photo, kInUse}}));
   }
   EXPECT_EQ(Names(dir_), (std::vector<std::string>{"张三.ini", "张三.jpg"}));
@@ -177,7 +177,7 @@ TEST_F(RecycleBin, EachFileTriesEveryFileAllOrNoneMovesNothingWhenOneIsHeld) {
 
   {
     Held held(record);
-    EXPECT_EQ(platform::MoveToRecycleBin({record, photo}), (std::vector<NotRecycled>{{record, kInUse}}));
+    EXPECT_EQ(os::MoveToRecycleBin({record, photo}), (std::vector<NotRecycled>{{record, kInUse}}));
   }
   EXPECT_EQ(Names(dir_), std::vector<std::string>{"张三.ini"});
   EXPECT_EQ(Names(TrashFiles()), std::vector<std::string>{"张三.jpg"});
@@ -188,13 +188,13 @@ TEST_F(RecycleBin, AllOrNonePutsBackWhatWentWhenALaterFileDoesNotGo) {
   const std::string photo = Put("张三.jpg", "p");
   // Taken in the trash by a folder of that name: the trash cannot take the photo (Wine then deletes it).
   ASSERT_TRUE(CreateDirectoryA((TrashFiles() + "\\张三.jpg").c_str(), nullptr));
-  EXPECT_EQ(platform::MoveToRecycleBin({record, photo}, RecycleMode::AllOrNone),
+  EXPECT_EQ(os::MoveToRecycleBin({record, photo}, RecycleMode::AllOrNone),
             (std::vector<NotRecycled>{{photo, kRefused}}));
   EXPECT_EQ(Names(dir_), (std::vector<std::string>{"张三.ini", "张三.jpg"}));
   EXPECT_EQ(Text(record), "r");
   EXPECT_EQ(Text(photo), "p");
   // The record's copy stays in the trash, a file of its own: a later write to the record leaves it.
-  ASSERT_TRUE(platform::WriteFileBytes(record, "new", 3));
+  ASSERT_TRUE(os::WriteFileBytes(record, "new", 3));
   EXPECT_EQ(Text(TrashFiles() + "\\张三.ini"), "r");
 }
 

@@ -1,16 +1,16 @@
 // The Recycle Bin through the shell's file operation, checked against the file system.
-#include "platform/RecycleBin.h"
+#include "os/RecycleBin.h"
 
 #include <windows.h>
 #include <shellapi.h>
 
 #include <deque>
 
-#include "platform/FileErrors.h"
-#include "platform/Handle.h"
-#include "platform/Library.h"
+#include "os/FileErrors.h"
+#include "os/Handle.h"
+#include "os/Library.h"
 
-namespace platform {
+namespace os {
 
 namespace {
 using FileOperation = int(WINAPI*)(LPSHFILEOPSTRUCTA);
@@ -202,4 +202,4 @@ std::string NotRecycledMessage(const std::vector<NotRecycled>& files) {
   return text;
 }
 
-}  // namespace platform
+}  // namespace os

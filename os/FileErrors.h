@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace platform {
+namespace os {
 
 // A short reason for a system error code from a file operation, e.g. "文件正被其他程序使用".
 std::string DescribeFileError(unsigned long code);
 
-}  // namespace platform
+}  // namespace os

@@ -1,9 +1,9 @@
 // Reasons for failed file operations.
-#include "platform/FileErrors.h"
+#include "os/FileErrors.h"
 
 #include <windows.h>
 
-namespace platform {
+namespace os {
 
 std::string DescribeFileError(unsigned long code) {
   switch (code) {
@@ -35,4 +35,4 @@ std::string DescribeFileError(unsigned long code) {
   }
 }
 
-}  // namespace platform
+}  // namespace os

@@ -1,11 +1,11 @@
 // GBK <-> UTF-16 with code page 936 named explicitly.
-#include "platform/Text.h"
+#include "base/Text.h"
 
 #include <windows.h>
 
 #include <limits>
 
-namespace platform {
+namespace base {
 
 namespace {
 
@@ -48,4 +48,4 @@ std::string WideToGbk(std::wstring_view wide, std::wstring* unstorable) {
   return out;
 }
 
-}  // namespace platform
+}  // namespace base

@@ -1,10 +1,10 @@
 // Loading functions of an outside library by name: three candidates, the first that loads wins.
-#include "platform/Library.h"
+#include "os/Library.h"
 
-#include "platform/GbkText.h"
-#include "platform/RunDirectory.h"
+#include "base/GbkText.h"
+#include "os/RunDirectory.h"
 
-namespace platform {
+namespace os {
 
 std::string RunDirectoryCandidate(const std::string& libraryFile) {
   return RunDirectory() + "\\" + libraryFile;
@@ -14,7 +14,7 @@ std::string ExecutableFolderCandidate(const std::string& libraryFile) {
   char path[MAX_PATH] = {};
   const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH - 1);
   const std::string_view full(path, n < MAX_PATH ? n : 0);
-  const size_t cut = FindLastBackslash(full);
+  const size_t cut = base::FindLastBackslash(full);
   const std::string folder = cut == std::string_view::npos ? std::string() : std::string(full.substr(0, cut + 1));
   return folder + libraryFile;
 }
@@ -57,4 +57,4 @@ void LibraryFunction::Release() {
   module_.Reset();
 }
 
-}  // namespace platform
+}  // namespace os

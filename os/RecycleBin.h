@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace os {
 
 // Whether a file deleted from this full path can be restored from the Recycle Bin. Windows keeps a Recycle
 // Bin on fixed drives only: the shell deletes a file on a removable drive, a network share (a mapped drive or a
@@ -39,4 +39,4 @@ std::vector<NotRecycled> MoveToRecycleBin(const std::vector<std::string>& paths,
 // The message for files that did not go: "没有能移到回收站：<path>：<reason>", one line for each.
 std::string NotRecycledMessage(const std::vector<NotRecycled>& files);
 
-}  // namespace platform
+}  // namespace os

@@ -1,11 +1,11 @@
 // Loading a function of an outside library by name: the candidates, the kept handle, the safe bare name.
-#include "platform/Library.h"
+#include "os/Library.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/RunDirectory.h"
+#include "os/RunDirectory.h"
 
 namespace {
 
@@ -25,13 +25,13 @@ std::string WindowsPath(std::string unixPath) {
 }
 
 TEST(LibraryFunction, CandidatesAreBesideTheExecutable) {
-  EXPECT_EQ(platform::RunDirectoryCandidate("SkinH_EL.dll"), platform::RunDirectory() + "\\SkinH_EL.dll");
-  EXPECT_EQ(platform::ExecutableFolderCandidate("SkinH_EL.dll"), platform::RunDirectory() + "\\SkinH_EL.dll");
+  EXPECT_EQ(os::RunDirectoryCandidate("SkinH_EL.dll"), os::RunDirectory() + "\\SkinH_EL.dll");
+  EXPECT_EQ(os::ExecutableFolderCandidate("SkinH_EL.dll"), os::RunDirectory() + "\\SkinH_EL.dll");
 }
 
 TEST(LibraryFunction, ResolvesFromTheSystemFolderAndKeepsTheHandle) {
   if (GetModuleHandleA("msimg32.dll")) GTEST_SKIP() << "msimg32.dll is loaded already: the handle cannot be watched";
-  platform::LibraryFunction f("msimg32.dll", "GradientFill");
+  os::LibraryFunction f("msimg32.dll", "GradientFill");
   const FARPROC first = f.Resolve();
   ASSERT_NE(first, nullptr);
   HMODULE module = GetModuleHandleA("msimg32.dll");
@@ -44,7 +44,7 @@ TEST(LibraryFunction, ResolvesFromTheSystemFolderAndKeepsTheHandle) {
 
 TEST(LibraryFunction, MissingFunctionReleasesTheLibrary) {
   if (GetModuleHandleA("msimg32.dll")) GTEST_SKIP() << "msimg32.dll is loaded already: the handle cannot be watched";
-  platform::LibraryFunction f("msimg32.dll", "SkinH_AttachRes");
+  os::LibraryFunction f("msimg32.dll", "SkinH_AttachRes");
   EXPECT_EQ(f.Resolve(), nullptr);
   EXPECT_EQ(GetModuleHandleA("msimg32.dll"), nullptr);
 }
@@ -58,9 +58,9 @@ TEST(LibraryFunction, BareNameIgnoresTheCurrentFolder) {
   GetCurrentDirectoryA(MAX_PATH, previous);
   ASSERT_TRUE(SetCurrentDirectoryA(dir.c_str()));
 
-  platform::LibraryFunction f("ysl_planted.dll", "SkinH_SetAero");
+  os::LibraryFunction f("ysl_planted.dll", "SkinH_SetAero");
   EXPECT_EQ(f.Resolve(), nullptr);
-  EXPECT_EQ(platform::LoadBareLibrary("ysl_planted.dll"), nullptr);
+  EXPECT_EQ(os::LoadBareLibrary("ysl_planted.dll"), nullptr);
   HMODULE plain = LoadLibraryA("ysl_planted.dll");
   EXPECT_NE(plain, nullptr) << "the planted library should be found by the unsafe search";
   if (plain) FreeLibrary(plain);

@@ -3,6 +3,6 @@
 
 #include <vector>
 
-namespace platform {
+namespace base {
 using Bytes = std::vector<unsigned char>;
 }

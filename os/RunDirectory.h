@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace platform {
+namespace os {
 
 // The directory part of the executable's full path (GBK), without a trailing backslash;
 // at a drive root, the drive letter and colon.
@@ -12,4 +12,4 @@ const std::string& RunDirectory();
 // Computes RunDirectory and makes it the process's current directory (platform start-up).
 void InitRunDirectory();
 
-}  // namespace platform
+}  // namespace os

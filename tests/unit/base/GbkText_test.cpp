@@ -1,4 +1,4 @@
-#include "platform/GbkText.h"
+#include "base/GbkText.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ TEST(DirectoryOfPath, CutsAtLastBackslashCharacter) {
       {"lone lead byte at the end", "C:\\a\\\x81", "C:\\a"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(platform::DirectoryOfPath(c.path), c.dir) << c.name;
+    EXPECT_EQ(base::DirectoryOfPath(c.path), c.dir) << c.name;
   }
 }
 
@@ -33,7 +33,7 @@ TEST(GbkText, WholeCharacterLengthLeavesOutACutCharacter) {
       {"", 0}, {"ab", 2}, {"a\xD6\xD0", 3}, {"a\xD6", 1}, {"\xD6\xD0\xD6", 2}, {"\xD6\xD0\xD6\x5C", 4},
       {"\x81\r", 2}, {"\x80", 1},
   };
-  for (const auto& [text, length] : cases) EXPECT_EQ(platform::WholeCharacterLength(text), length) << text;
+  for (const auto& [text, length] : cases) EXPECT_EQ(base::WholeCharacterLength(text), length) << text;
 }
 
 }  // namespace
