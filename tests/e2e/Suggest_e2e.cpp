@@ -39,24 +39,37 @@ std::vector<std::string> LinesOf(HWND list) {
   return lines;
 }
 
+// Real input that has been sent when the call returns: every key pressed and released, the button let go.
+// The driver's XKey and XClick start xdotool and go on at once (Wine gives no process handle for a Unix
+// program, so nothing can wait for it): the next xdotool may then press a key that the last one still
+// holds, and the X server drops a press of a key that is down; two xdotools' keys may also come in either
+// order. Through the shell, which reports when xdotool has ended, one command's input is all out first.
+bool Keys(const std::string& keys, int delayMs = 30) {
+  return RunShell("/usr/bin/xdotool key --delay " + std::to_string(delayMs) + " " + keys);
+}
+bool Click(int x, int y) {
+  return RunShell("/usr/bin/xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+}
+
 struct Suggesting : Session {
   HWND box() { return q.at("编辑框11"); }
-  // The window active and the box with the focus, as after the start.
+  // The program's control with the keyboard focus.
   HWND Focus() {
     GUITHREADINFO gui{sizeof gui};
     GetGUIThreadInfo(GetWindowThreadProcessId(query, nullptr), &gui);
     return gui.hwndFocus;
   }
-  // The window active and the box with the focus, as after the start. A message box without owner gives the
-  // activation back late under Wine: clicked again until the box has the focus.
+  // The window active and the box with the focus, as after the start: a click into the box. Each click lands
+  // beside the last one: two on one point within the double-click time are a double click, which selects in
+  // the box but gives it no focus (a test is back at the box well within that time).
+  int clicks = 0;
   void FocusBox() {
     WaitEnabled(query);
     RECT r;
     GetWindowRect(box(), &r);
-    for (int i = 0; i < 5; ++i) {
-      XClick(r.left + 10, (r.top + r.bottom) / 2);
-      if (Eventually([&] { return Focus() == box() && GetForegroundWindow() == query; }, 1000)) break;
-    }
+    Click(r.left + 8 + 8 * (clicks++ % 2), (r.top + r.bottom) / 2);
+    EXPECT_TRUE(Eventually([&] { return Focus() == box() && GetForegroundWindow() == query; }))
+        << "the box has the focus";
     Sync(query);
   }
   // The list once it shows these lines (or whatever it shows after the timeout).
@@ -68,34 +81,23 @@ struct Suggesting : Session {
   bool WaitNoList(int timeoutMs = 5000) {
     return Eventually([&] { return FindList(app) == nullptr; }, timeoutMs);
   }
-  // Presses each key for real and waits until the box shows it: a letter, or BackSpace. xdotool's keys are
-  // now and then lost under Wine (a program that is slow to answer still gets them, later): a key whose
-  // effect does not come is pressed once more.
+  // Presses each key for real, once, and waits until the box shows it: a letter, or BackSpace on a box that
+  // holds text. The box answers only once the program has handled the key and its list.
   bool Press(const std::vector<std::string>& keys) {
     for (const std::string& key : keys) {
       const std::string before = TextOf(box());
       const std::string after = key == "BackSpace" ? before.substr(0, before.empty() ? 0 : before.size() - 1)
                                                    : before + key;
-      bool shown = false;
-      for (int attempt = 0; attempt < 2 && !shown; ++attempt) {
-        XKey(key);
-        shown = Eventually([&] { return TextOf(box()) == after; }, 3000);
-      }
-      if (!shown) return false;
+      if (!Keys(key) || !Eventually([&] { return TextOf(box()) == after; }, 10000)) return false;
     }
     return true;
   }
-  // Empties the box for real: End, then Backspace for each character, until keys still on their way are
-  // taken too.
+  // Empties the box for real: End, then Backspace for each byte (a Chinese character takes two: the ones
+  // too many find the box empty and do nothing).
   void ClearBox() {
-    for (int round = 0; round < 10; ++round) {
-      Sleep(200);
-      const size_t n = TextOf(box()).size();
-      if (n == 0) break;
-      std::string keys = "End";
-      for (size_t i = 0; i < n; ++i) keys += " BackSpace";
-      XKey(keys);
-    }
+    std::string keys = "End";
+    for (size_t n = TextOf(box()).size(); n > 0; --n) keys += " BackSpace";
+    ASSERT_TRUE(Keys(keys));
     ASSERT_TRUE(Eventually([&] { return TextOf(box()).empty(); }));
   }
 };
@@ -147,7 +149,7 @@ TEST(Suggestions, DownAndEnterOrAClickShowTheChosenContact) {
   s.FocusBox();
   ASSERT_TRUE(s.Press({"z", "s"}));
   ASSERT_EQ(s.WaitLines({"张三", "张三丰"}).size(), 2u);
-  XKey("Down Return");
+  Keys("Down Return");
   EXPECT_TRUE(Eventually([&] { return TextOf(s.q.at("编辑框2")) == "张三"; })) << TextOf(s.q.at("编辑框2"));
   EXPECT_EQ(TextOf(s.box()), "张三");
   EXPECT_EQ(TextOf(s.q.at("编辑框3")), "28");
@@ -166,7 +168,7 @@ TEST(Suggestions, DownAndEnterOrAClickShowTheChosenContact) {
   GetWindowRect(list, &r);
   DWORD_PTR itemHeight = 0;
   SendMessageTimeoutW(list, LB_GETITEMHEIGHT, 0, 0, SMTO_ABORTIFHUNG, 2000, &itemHeight);
-  XClick(r.left + 20, r.top + 1 + static_cast<int>(itemHeight) * 3 / 2);  // the second line
+  Click(r.left + 20, r.top + 1 + static_cast<int>(itemHeight) * 3 / 2);  // the second line
   EXPECT_TRUE(Eventually([&] { return TextOf(s.q.at("编辑框2")) == "张三丰"; })) << TextOf(s.q.at("编辑框2"));
   EXPECT_EQ(TextOf(s.box()), "张三丰");
   EXPECT_TRUE(s.WaitNoList());
@@ -183,12 +185,19 @@ TEST(Suggestions, EscClosesTheListFirstThenTheProgram) {
   s.FocusBox();
   ASSERT_TRUE(s.Press({"z"}));
   ASSERT_EQ(s.WaitLines({"朱", "张三", "张三丰"}).size(), 3u);
-  XKey("Escape");
+  Keys("Escape");
   EXPECT_TRUE(s.WaitNoList());
-  Sleep(300);
+  // A later key, taken after the Esc and after anything the Esc posted: once it has selected the "z", a
+  // close that the first Esc asked for would have happened.
+  Keys("shift+Home");
+  DWORD_PTR selection = 0;
+  EXPECT_TRUE(Eventually([&] {
+    return SendMessageTimeoutW(s.box(), EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, 2000, &selection) &&
+           selection == static_cast<DWORD_PTR>(MAKELONG(0, 1));
+  }));
   EXPECT_TRUE(s.app.Running()) << "the first Esc closes only the list";
   EXPECT_TRUE(IsWindowVisible(s.query));
-  XKey("Escape");
+  Keys("Escape");
   EXPECT_EQ(s.app.WaitExit(), 0);
 }
 
@@ -205,13 +214,13 @@ TEST(Suggestions, MovingTheWindowDisablingItOrLeavingTheBoxClosesTheList) {
   SetWindowPos(s.query, nullptr, r.left + 10, r.top + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_TRUE(s.WaitNoList()) << "moved";
 
-  XKey("Down");  // brings the list back
+  Keys("Down");  // brings the list back
   ASSERT_EQ(s.WaitLines(z), z);
-  XKey("Tab");
+  Keys("Tab");
   EXPECT_TRUE(s.WaitNoList()) << "the focus left the box";
 
   s.FocusBox();
-  XKey("End Down");
+  Keys("End Down");
   ASSERT_EQ(s.WaitLines(z), z);
   AddForm add(s);  // the add window disables the query window
   ASSERT_TRUE(add.window);
@@ -237,7 +246,7 @@ TEST(Suggestions, NumbersMatchByDigitsAfterTheNames) {
   std::vector<std::string> sorted = all;
   std::sort(sorted.begin() + 1, sorted.end());
   EXPECT_EQ(got, sorted);
-  XKey("Down Down Return");
+  Keys("Down Down Return");
   EXPECT_TRUE(Eventually([&] { return !TextOf(s.q.at("编辑框2")).empty(); }));
   EXPECT_EQ(TextOf(s.box()), TextOf(s.q.at("编辑框2")));
 }
@@ -260,9 +269,9 @@ TEST(Suggestions, AnAddedContactIsSuggestedAndADeletedOneNoLonger) {
   s.FocusBox();
   ASSERT_TRUE(s.Press({"w"}));
   EXPECT_EQ(s.WaitLines({"王五"}), std::vector<std::string>{"王五"});
-  XKey("Return");  // nothing chosen: Enter only closes the list
+  Keys("Return");  // nothing chosen: Enter only closes the list
   EXPECT_TRUE(s.WaitNoList());
-  XKey("Down Return");
+  Keys("Down Return");
   EXPECT_TRUE(Eventually([&] { return TextOf(s.q.at("编辑框2")) == "王五"; }));
   const Session::DeleteBoxes deleted = s.DeleteAnswering(IDYES);
   EXPECT_FALSE(deleted.question.caption.empty()) << deleted.message.text;
@@ -331,6 +340,11 @@ TEST(Suggestions, TenThousandContactsAnswerEveryKeystroke) {
   ASSERT_TRUE(s.Press({"BackSpace"}));
   EXPECT_TRUE(Eventually([&] { return LinesOf(FindList(s.app)).size() == 8u; }, 3000)) << "zhangsan";
   EXPECT_EQ(TextOf(s.box()), "zhangsan");
+  // Typed ahead, with no pause between the keys: they wait while the program answers the first one, and
+  // none is lost.
+  ASSERT_TRUE(Keys("f e n g", 0));
+  EXPECT_TRUE(Eventually([&] { return TextOf(s.box()) == "zhangsanfeng"; }, 10000)) << TextOf(s.box());
+  EXPECT_TRUE(Eventually([&] { return sorted(LinesOf(FindList(s.app))) == feng; }, 10000));
 }
 
 }  // namespace
