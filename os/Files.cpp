@@ -62,6 +62,60 @@ base::Bytes ReadFileBytes(const std::string& path) {
   return ReadFileBytesLimited(path, static_cast<size_t>(std::numeric_limits<int>::max())).bytes;
 }
 
+FileReplacement::FileReplacement(std::string target)
+    : target_(std::move(target)), temporary_(target_ + "." + std::to_string(GetCurrentProcessId()) + ".tmp") {}
+
+FileReplacement::~FileReplacement() {
+  file_.Reset();
+  if (!committed_) DeleteFileA(temporary_.c_str());
+}
+
+bool FileReplacement::Create() {
+  file_.Reset(CreateFileA(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                          nullptr));
+  if (!file_) Fail(GetLastError());
+  return static_cast<bool>(file_);
+}
+
+void FileReplacement::Write(const void* data, size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  size_t at = 0;
+  while (error_ == 0 && at < size) {
+    if (!file_) {
+      Fail(ERROR_INVALID_HANDLE);
+      break;
+    }
+    const DWORD chunk = size - at > (1u << 20) ? (1u << 20) : static_cast<DWORD>(size - at);
+    DWORD written = 0;
+    if (!WriteFile(file_.Get(), bytes + at, chunk, &written, nullptr) || written != chunk) {
+      Fail(GetLastError() ? GetLastError() : ERROR_WRITE_FAULT);
+    }
+    at += written;
+  }
+}
+
+namespace {
+// True when a handle open on the file shares no deletion, which replacing the file needs.
+bool HeldByAnotherHandle(const std::string& path) {
+  const UniqueFile probe(CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return !probe && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+}  // namespace
+
+bool FileReplacement::Commit() {
+  if (file_ && error_ == 0 && !FlushFileBuffers(file_.Get())) Fail(GetLastError());
+  file_.Reset();
+  if (error_ == 0 &&
+      !MoveFileExA(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DWORD e = GetLastError();
+    if (e == ERROR_ACCESS_DENIED && HeldByAnotherHandle(target_)) e = ERROR_SHARING_VIOLATION;
+    Fail(e);
+  }
+  committed_ = error_ == 0;
+  return committed_;
+}
+
 bool WriteFileBytes(const std::string& path, const void* data, size_t size, unsigned long* error) {
   auto fail = [&](DWORD e) {
     if (error) *error = e;

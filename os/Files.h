@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/Bytes.h"
+#include "os/Handle.h"
 
 namespace os {
 
@@ -26,5 +27,40 @@ bool WriteFileBytes(const std::string& path, const void* data, size_t size, unsi
 inline bool WriteFileBytes(const std::string& path, const base::Bytes& bytes, unsigned long* error = nullptr) {
   return WriteFileBytes(path, bytes.data(), bytes.size(), error);
 }
+
+// A file replaced whole: what is written goes to a temporary file beside it, named for this process
+// ("<file>.<process id>.tmp": two copies of the program never share one, and one left by a process that
+// ended is known as such), which takes the file's place in one step when Commit succeeds. On any failure,
+// and when dropped uncommitted, the temporary file is deleted and the file stays as it was.
+class FileReplacement {
+ public:
+  explicit FileReplacement(std::string target);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  const std::string& TemporaryPath() const { return temporary_; }
+  // Creates the temporary file, empty, for Write. A caller may instead fill TemporaryPath() by other means
+  // (a copy of the file, profile writes) and only Commit.
+  bool Create();
+  // Appends the bytes; a failure is kept for Commit.
+  void Write(const void* data, size_t size);
+  void Write(const std::string& bytes) { Write(bytes.data(), bytes.size()); }
+  // Flushes and closes the temporary file and puts it in the target's place; false with Error() when
+  // anything failed. A target another program holds open is reported as in use (the system says "access
+  // denied" there, as for a read-only file).
+  bool Commit();
+  // Records a failure of the caller's own filling: Commit then fails with it.
+  void Fail(unsigned long error) {
+    if (error_ == 0) error_ = error;
+  }
+  unsigned long Error() const { return error_; }
+
+ private:
+  std::string target_, temporary_;
+  UniqueFile file_;
+  unsigned long error_ = 0;
+  bool committed_ = false;
+};
 
 }  // namespace os

@@ -10,26 +10,7 @@ extern const platform::WindowDef kQueryWindow;
 
 // The names of its controls. The ten display boxes, their labels and the photo box have the names of the
 // add window's.
-using contactview::kEdit1;
-using contactview::kEdit2;
-using contactview::kEdit3;
-using contactview::kEdit4;
-using contactview::kEdit5;
-using contactview::kEdit6;
-using contactview::kEdit7;
-using contactview::kEdit8;
-using contactview::kEdit9;
-using contactview::kEdit10;
-using contactview::kLabel1;
-using contactview::kLabel2;
-using contactview::kLabel3;
-using contactview::kLabel4;
-using contactview::kLabel5;
-using contactview::kLabel6;
-using contactview::kLabel7;
-using contactview::kLabel8;
-using contactview::kLabel9;
-using contactview::kPicture1;
+using namespace contactview;  // kEdit1 to kEdit10, kLabel1 to kLabel9, kPicture1, kFieldBoxes
 inline constexpr char kEdit11[] = "编辑框11";      // the name to look up
 inline constexpr char kEdit12[] = "编辑框12";      // the contact sheet (below the client area)
 inline constexpr char kButton1[] = "按钮1";        // 保存信息

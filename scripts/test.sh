@@ -28,7 +28,8 @@ PY
 . "$root/scripts/wine-tree.sh"
 wine_tree=$(ysl_wine_tree "$build")
 echo "== tests under Wine (unit, end-to-end): $(basename "$wine_tree")"
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$root/scripts/wine-tests.sh" "$wine_tree" || status=1
+# -r: no key repeat, so that a key held while the machine is busy is pressed once.
+xvfb-run -a -s "-screen 0 1024x768x24 -r" bash "$root/scripts/wine-tests.sh" "$wine_tree" || status=1
 
 echo "== native tests and fuzz runs"
 (cd "$build/native" && ctest -j "$jobs" --output-on-failure) || status=1

@@ -119,60 +119,32 @@ std::string ReadFieldAt(const std::string& path, const ContactField& field) {
   return DecodeProfileValue(best);
 }
 
-// Beside the file, named for this process: two copies of the program never share one.
-std::string TemporaryPath(const std::string& path) {
-  return path + "." + std::to_string(GetCurrentProcessId()) + kTemporarySuffix;
-}
-
-// True when a handle open on the file shares no deletion, which replacing the file needs.
-bool HeldByAnotherHandle(const std::string& path) {
-  const os::UniqueFile probe(CreateFileA(path.c_str(), DELETE,
-                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  return !probe && GetLastError() == ERROR_SHARING_VIOLATION;
-}
-
-// The temporary file takes the place of the file in one step. On failure it is deleted, and the file stays
-// as it was. A file that another program holds open cannot be replaced, and the system then says "access
-// denied", as for a read-only file: the user is told that the file is in use instead.
-bool ReplaceWith(const std::string& temporary, const std::string& path, unsigned long* error) {
-  if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-  DWORD e = GetLastError();
-  if (e == ERROR_ACCESS_DENIED && HeldByAnotherHandle(path)) e = ERROR_SHARING_VIOLATION;
-  if (error) *error = e;
-  DeleteFileA(temporary.c_str());
+bool Replaced(os::FileReplacement& file, unsigned long* error) {
+  if (file.Commit()) return true;
+  if (error) *error = file.Error();
   return false;
 }
 
 bool WriteRecordWhole(const std::string& name, std::span<const std::string, 10> values, unsigned long* error) {
   const std::string path = ContactRecordPath(name);
-  const std::string temporary = TemporaryPath(path);
+  os::FileReplacement file(path);
   // The ten writes go to a copy, so that lines added by other means stay and a failure changes nothing.
-  if (!CopyFileA(path.c_str(), temporary.c_str(), FALSE)) {
+  if (!CopyFileA(path.c_str(), file.TemporaryPath().c_str(), FALSE)) {
     const DWORD e = GetLastError();
-    DeleteFileA(temporary.c_str());
-    if (e != ERROR_FILE_NOT_FOUND) {  // a missing record starts from nothing; any other failure stops here
-      if (error) *error = e;
-      return false;
-    }
+    DeleteFileA(file.TemporaryPath().c_str());
+    if (e != ERROR_FILE_NOT_FOUND) file.Fail(e);  // a missing record starts from nothing; any other failure stops
   }
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (!WriteFieldAt(temporary, kContactFields[i], values[i], error)) {
-      DeleteFileA(temporary.c_str());
-      return false;
-    }
+  for (size_t i = 0; i < values.size() && file.Error() == 0; ++i) {
+    unsigned long e = 0;
+    if (!WriteFieldAt(file.TemporaryPath(), kContactFields[i], values[i], &e)) file.Fail(e ? e : ERROR_WRITE_FAULT);
   }
-  return ReplaceWith(temporary, path, error);
+  return Replaced(file, error);
 }
 
 bool WritePhotoWhole(const std::string& name, const base::Bytes& bytes, unsigned long* error) {
-  const std::string path = ContactPhotoPath(name);
-  const std::string temporary = TemporaryPath(path);
-  if (!os::WriteFileBytes(temporary, bytes, error)) {
-    DeleteFileA(temporary.c_str());
-    return false;
-  }
-  return ReplaceWith(temporary, path, error);
+  os::FileReplacement file(ContactPhotoPath(name));
+  if (file.Create()) file.Write(bytes.data(), bytes.size());
+  return Replaced(file, error);
 }
 
 bool IsTemporaryOfAnEndedProcess(const std::string& fileName) {

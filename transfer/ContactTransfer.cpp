@@ -7,7 +7,6 @@
 #include "interop/Csv.h"
 #include "interop/VCard.h"
 #include "os/Files.h"
-#include "os/Handle.h"
 #include "store/ContactStore.h"
 
 namespace transfer {
@@ -29,54 +28,6 @@ bool EndsWithNoCase(const std::string& s, const char* suffix) {
   const size_t n = lstrlenA(suffix);
   return s.size() >= n && lstrcmpiA(s.c_str() + s.size() - n, suffix) == 0;
 }
-
-// The file as it is being written: a temporary file beside the target, deleted unless Commit succeeds.
-class ExportFile {
- public:
-  explicit ExportFile(const std::string& target)
-      : target_(target), temporary_(target + "." + std::to_string(GetCurrentProcessId()) + ".tmp") {
-    file_.Reset(CreateFileA(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr));
-    if (!file_) error_ = GetLastError();
-  }
-  ~ExportFile() {
-    if (file_ || !committed_) {
-      file_.Reset();
-      DeleteFileA(temporary_.c_str());
-    }
-  }
-  ExportFile(const ExportFile&) = delete;
-  ExportFile& operator=(const ExportFile&) = delete;
-
-  void Write(const std::string& bytes) {
-    size_t at = 0;
-    while (error_ == 0 && at < bytes.size()) {
-      const DWORD chunk = bytes.size() - at > (1u << 20) ? (1u << 20) : static_cast<DWORD>(bytes.size() - at);
-      DWORD written = 0;
-      if (!WriteFile(file_.Get(), bytes.data() + at, chunk, &written, nullptr) || written != chunk) {
-        error_ = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
-      }
-      at += written;
-    }
-  }
-  // Closes the file and puts it in the target's place; false with Error() when anything failed.
-  bool Commit() {
-    if (error_ == 0 && !FlushFileBuffers(file_.Get())) error_ = GetLastError();
-    file_.Reset();
-    if (error_ == 0 && !MoveFileExA(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      error_ = GetLastError();
-    }
-    committed_ = error_ == 0;
-    return committed_;
-  }
-  unsigned long Error() const { return error_; }
-
- private:
-  std::string target_, temporary_;
-  os::UniqueFile file_;
-  unsigned long error_ = 0;
-  bool committed_ = false;
-};
 
 interop::Contact ContactFromGbk(const std::array<std::string, 10>& values, base::Bytes photo) {
   interop::Contact c;
@@ -149,7 +100,8 @@ StoredTexts ToStoredTexts(interop::Contact& c) {
 
 ExportResult WriteContactsFile(const std::string& path, ExportFormat format, const std::vector<std::string>& names) {
   ExportResult result;
-  ExportFile file(path);
+  os::FileReplacement file(path);
+  file.Create();
   if (format == ExportFormat::GoogleCsv) {
     file.Write("\xEF\xBB\xBF" + interop::WriteCsvHeader(interop::CsvKind::Google));
   } else if (format == ExportFormat::OutlookCsv) {
@@ -180,7 +132,8 @@ ExportResult WriteCardFile(const std::string& path, const std::array<std::string
                            const base::Bytes& photo) {
   ExportResult result;
   bool leftOut = false;
-  ExportFile file(path);
+  os::FileReplacement file(path);
+  file.Create();
   file.Write(interop::WriteVCard(ContactFromGbk(values, photo), &leftOut));
   result.photosLeftOut = leftOut;
   result.written = file.Commit();

@@ -695,7 +695,9 @@ namespace {
 bool XDoTool(const std::string& arguments) { return RunShell("/usr/bin/xdotool " + arguments); }
 }  // namespace
 
-bool XKey(const std::string& keys) { return XDoTool("key --delay 30 " + keys); }
+bool XKey(const std::string& keys, int delayMs) {
+  return XDoTool("key --delay " + std::to_string(delayMs) + " " + keys);
+}
 
 bool XRightClick(int x, int y) {
   return XDoTool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 3");

@@ -39,18 +39,6 @@ std::vector<std::string> LinesOf(HWND list) {
   return lines;
 }
 
-// Real input that has been sent when the call returns: every key pressed and released, the button let go.
-// The driver's XKey and XClick start xdotool and go on at once (Wine gives no process handle for a Unix
-// program, so nothing can wait for it): the next xdotool may then press a key that the last one still
-// holds, and the X server drops a press of a key that is down; two xdotools' keys may also come in either
-// order. Through the shell, which reports when xdotool has ended, one command's input is all out first.
-bool Keys(const std::string& keys, int delayMs = 30) {
-  return RunShell("/usr/bin/xdotool key --delay " + std::to_string(delayMs) + " " + keys);
-}
-bool Click(int x, int y) {
-  return RunShell("/usr/bin/xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-}
-
 struct Suggesting : Session {
   HWND box() { return q.at("编辑框11"); }
   // The program's control with the keyboard focus.
@@ -67,7 +55,7 @@ struct Suggesting : Session {
     WaitEnabled(query);
     RECT r;
     GetWindowRect(box(), &r);
-    Click(r.left + 8 + 8 * (clicks++ % 2), (r.top + r.bottom) / 2);
+    XClick(r.left + 8 + 8 * (clicks++ % 2), (r.top + r.bottom) / 2);
     EXPECT_TRUE(Eventually([&] { return Focus() == box() && GetForegroundWindow() == query; }))
         << "the box has the focus";
     Sync(query);
@@ -88,7 +76,7 @@ struct Suggesting : Session {
       const std::string before = TextOf(box());
       const std::string after = key == "BackSpace" ? before.substr(0, before.empty() ? 0 : before.size() - 1)
                                                    : before + key;
-      if (!Keys(key) || !Eventually([&] { return TextOf(box()) == after; }, 10000)) return false;
+      if (!XKey(key) || !Eventually([&] { return TextOf(box()) == after; }, 10000)) return false;
     }
     return true;
   }
@@ -97,7 +85,7 @@ struct Suggesting : Session {
   void ClearBox() {
     std::string keys = "End";
     for (size_t n = TextOf(box()).size(); n > 0; --n) keys += " BackSpace";
-    ASSERT_TRUE(Keys(keys));
+    ASSERT_TRUE(XKey(keys));
     ASSERT_TRUE(Eventually([&] { return TextOf(box()).empty(); }));
   }
 };
@@ -149,7 +137,7 @@ TEST(Suggestions, DownAndEnterOrAClickShowTheChosenContact) {
   s.FocusBox();
   ASSERT_TRUE(s.Press({"z", "s"}));
   ASSERT_EQ(s.WaitLines({"张三", "张三丰"}).size(), 2u);
-  Keys("Down Return");
+  XKey("Down Return");
   EXPECT_TRUE(Eventually([&] { return TextOf(s.q.at("编辑框2")) == "张三"; })) << TextOf(s.q.at("编辑框2"));
   EXPECT_EQ(TextOf(s.box()), "张三");
   EXPECT_EQ(TextOf(s.q.at("编辑框3")), "28");
@@ -168,7 +156,7 @@ TEST(Suggestions, DownAndEnterOrAClickShowTheChosenContact) {
   GetWindowRect(list, &r);
   DWORD_PTR itemHeight = 0;
   SendMessageTimeoutW(list, LB_GETITEMHEIGHT, 0, 0, SMTO_ABORTIFHUNG, 2000, &itemHeight);
-  Click(r.left + 20, r.top + 1 + static_cast<int>(itemHeight) * 3 / 2);  // the second line
+  XClick(r.left + 20, r.top + 1 + static_cast<int>(itemHeight) * 3 / 2);  // the second line
   EXPECT_TRUE(Eventually([&] { return TextOf(s.q.at("编辑框2")) == "张三丰"; })) << TextOf(s.q.at("编辑框2"));
   EXPECT_EQ(TextOf(s.box()), "张三丰");
   EXPECT_TRUE(s.WaitNoList());
@@ -185,11 +173,11 @@ TEST(Suggestions, EscClosesTheListFirstThenTheProgram) {
   s.FocusBox();
   ASSERT_TRUE(s.Press({"z"}));
   ASSERT_EQ(s.WaitLines({"朱", "张三", "张三丰"}).size(), 3u);
-  Keys("Escape");
+  XKey("Escape");
   EXPECT_TRUE(s.WaitNoList());
   // A later key, taken after the Esc and after anything the Esc posted: once it has selected the "z", a
   // close that the first Esc asked for would have happened.
-  Keys("shift+Home");
+  XKey("shift+Home");
   DWORD_PTR selection = 0;
   EXPECT_TRUE(Eventually([&] {
     return SendMessageTimeoutW(s.box(), EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, 2000, &selection) &&
@@ -197,7 +185,7 @@ TEST(Suggestions, EscClosesTheListFirstThenTheProgram) {
   }));
   EXPECT_TRUE(s.app.Running()) << "the first Esc closes only the list";
   EXPECT_TRUE(IsWindowVisible(s.query));
-  Keys("Escape");
+  XKey("Escape");
   EXPECT_EQ(s.app.WaitExit(), 0);
 }
 
@@ -214,13 +202,13 @@ TEST(Suggestions, MovingTheWindowDisablingItOrLeavingTheBoxClosesTheList) {
   SetWindowPos(s.query, nullptr, r.left + 10, r.top + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_TRUE(s.WaitNoList()) << "moved";
 
-  Keys("Down");  // brings the list back
+  XKey("Down");  // brings the list back
   ASSERT_EQ(s.WaitLines(z), z);
-  Keys("Tab");
+  XKey("Tab");
   EXPECT_TRUE(s.WaitNoList()) << "the focus left the box";
 
   s.FocusBox();
-  Keys("End Down");
+  XKey("End Down");
   ASSERT_EQ(s.WaitLines(z), z);
   AddForm add(s);  // the add window disables the query window
   ASSERT_TRUE(add.window);
@@ -246,7 +234,7 @@ TEST(Suggestions, NumbersMatchByDigitsAfterTheNames) {
   std::vector<std::string> sorted = all;
   std::sort(sorted.begin() + 1, sorted.end());
   EXPECT_EQ(got, sorted);
-  Keys("Down Down Return");
+  XKey("Down Down Return");
   EXPECT_TRUE(Eventually([&] { return !TextOf(s.q.at("编辑框2")).empty(); }));
   EXPECT_EQ(TextOf(s.box()), TextOf(s.q.at("编辑框2")));
 }
@@ -269,9 +257,9 @@ TEST(Suggestions, AnAddedContactIsSuggestedAndADeletedOneNoLonger) {
   s.FocusBox();
   ASSERT_TRUE(s.Press({"w"}));
   EXPECT_EQ(s.WaitLines({"王五"}), std::vector<std::string>{"王五"});
-  Keys("Return");  // nothing chosen: Enter only closes the list
+  XKey("Return");  // nothing chosen: Enter only closes the list
   EXPECT_TRUE(s.WaitNoList());
-  Keys("Down Return");
+  XKey("Down Return");
   EXPECT_TRUE(Eventually([&] { return TextOf(s.q.at("编辑框2")) == "王五"; }));
   const Session::DeleteBoxes deleted = s.DeleteAnswering(IDYES);
   EXPECT_FALSE(deleted.question.caption.empty()) << deleted.message.text;
@@ -342,7 +330,7 @@ TEST(Suggestions, TenThousandContactsAnswerEveryKeystroke) {
   EXPECT_EQ(TextOf(s.box()), "zhangsan");
   // Typed ahead, with no pause between the keys: they wait while the program answers the first one, and
   // none is lost.
-  ASSERT_TRUE(Keys("f e n g", 0));
+  ASSERT_TRUE(XKey("f e n g", 0));
   EXPECT_TRUE(Eventually([&] { return TextOf(s.box()) == "zhangsanfeng"; }, 10000)) << TextOf(s.box());
   EXPECT_TRUE(Eventually([&] { return sorted(LinesOf(FindList(s.app))) == feng; }, 10000));
 }
