@@ -73,16 +73,6 @@ Trashed TrashedFrom(const Trash& trash, const std::string& original) {
   return {};
 }
 
-// A file held open without sharing, as another program may hold it: neither moved nor deleted.
-struct Held {
-  HANDLE h;
-  explicit Held(const std::string& path)
-      : h(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
-  ~Held() {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-};
-
 TEST(Delete, YesMovesTheContactsFilesToTheRecycleBin) {
   DataHome home(true);
   Session s;

@@ -44,6 +44,8 @@ bool ReadFileBytes(const std::string& path, Bytes& out);
 Bytes FileBytes(const std::string& path);  // empty when missing
 std::string ReadFileText(const std::string& path);  // empty when missing
 bool FileExists(const std::string& path);
+// The names a FindFirstFile pattern matches ("…\\*" for a folder's), in name order, without "." and "..".
+std::vector<std::string> MatchingFiles(const std::string& pattern);
 bool RemoveTree(const std::string& path);
 Bytes ToBytes(const std::string& text);
 // A 24-bit bottom-up BMP file whose pixel (x, y) has colour(x, y).

@@ -30,47 +30,33 @@ std::string NotRecycled(const std::string& path, const std::string& reason) {
 const std::string kRecord = "[个人信息1]\r\n姓名=张三\r\n[个人信息2]\r\n年龄=28\r\n";
 const Bytes kPhoto = MakeBmp(4, 4, [](int x, int) { return x < 2 ? RGB(255, 0, 0) : RGB(0, 0, 255); });
 
-// The names a pattern matches, in name order.
-std::vector<std::string> Matching(const std::string& pattern) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE h = FindFirstFileA(pattern.c_str(), &found);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(h, &found));
-  FindClose(h);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-std::vector<std::string> Names(const std::string& dir) { return Matching(dir + "\\*"); }
+std::vector<std::string> Names(const std::string& dir) { return MatchingFiles(dir + "\\*"); }
 
 // One of the trash's two folders made a plain file before the program starts, as a trash no program can
 // write to.
-// The work folder, which a data home's folder goes in, is there even in a run's first test.
-bool WorkFolderMade() { return !WorkDir().empty(); }
-
 void Spoil(const DataHome& home, const char* folder) {
   const std::string trash = UnixToWindows(home.unixPath + "/Trash");
   ASSERT_TRUE(CreateDirectoryA(trash.c_str(), nullptr));
   ASSERT_TRUE(WriteFileText(trash + "\\" + folder, "x"));
 }
 
-// A file held by another program that lets others read it but not rename or delete it.
-struct Held {
-  HANDLE h;
-  explicit Held(const std::string& path)
-      : h(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)) {}
-  ~Held() {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+// A program with 张三 stored (record and photo), its trash in a data home of its own, spoiled as asked
+// (nullptr: a working trash) before the program starts.
+struct ShownZhang {
+  DataHome home{true};
+  bool spoiled;
+  Trash trash;
+  Session s;
+  explicit ShownZhang(const char* spoil) : spoiled(spoil && (Spoil(home, spoil), true)) {
+    WriteFileText(s.install.RecordPath("张三"), kRecord);
+    WriteFileBytes(s.install.PhotoPath("张三"), kPhoto);
   }
 };
 
-// Nothing more comes: the program has handled what was sent to it, and shows no box.
+// Nothing more comes: the program has handled what was posted to it, and shows no box, nor is about to.
 void ExpectNoFurtherBox(Session& s, HWND window) {
-  Sync(window);
-  const HWND box = s.app.WaitDialog(1000);
+  Settle(window);
+  const HWND box = s.app.FindDialogShownOrPending();
   EXPECT_EQ(box, nullptr) << "a box followed: " << (box ? ReadMessageBox(box).text : "");
 }
 
@@ -91,20 +77,17 @@ TEST(RecycleBin, ADeletionTheRecycleBinDoesNotTakeLeavesWhatStayedAndSaysWhy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    DataHome home(WorkFolderMade());
-    if (c.spoiled) Spoil(home, c.spoiled);
-    Trash trash;
-    Session s;
-    ASSERT_TRUE(s.query);
+    ShownZhang shown(c.spoiled);
+    ASSERT_TRUE(shown.s.query);
+    Session& s = shown.s;
+    Trash& trash = shown.trash;
     const std::string record = s.install.RecordPath("张三"), photo = s.install.PhotoPath("张三");
-    ASSERT_TRUE(WriteFileText(record, kRecord));
-    ASSERT_TRUE(WriteFileBytes(photo, kPhoto));
     ASSERT_EQ(s.Search("张三").caption, "");
 
     MessageBoxInfo question, stayed, message;
     {
-      Held heldRecord(c.holdRecord ? record : "");
-      Held heldPhoto(c.holdPhoto ? photo : "");
+      Held heldRecord(c.holdRecord ? record : "", FILE_SHARE_READ);
+      Held heldPhoto(c.holdPhoto ? photo : "", FILE_SHARE_READ);
       PostClick(s.q.at("按钮2"));
       question = AnswerQuestion(s.app, IDYES);
       stayed = AnswerMessageBox(s.app);
@@ -134,7 +117,7 @@ TEST(RecycleBin, ADeletionTheRecycleBinDoesNotTakeLeavesWhatStayedAndSaysWhy) {
 
 // Wine moves a file to a trash on another file system by copying it: the file went, and nothing is said.
 TEST(RecycleBin, ATrashOnAnotherFileSystemTakesTheDeletedContact) {
-  DataHome home(WorkFolderMade());
+  DataHome home(true);
   struct Mount {
     std::string dir;
     bool mounted;
@@ -177,14 +160,11 @@ TEST(RecycleBin, ARenameWhoseOldFilesCannotGoKeepsTheOldContactWhole) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    DataHome home(WorkFolderMade());
-    if (c.spoiled) Spoil(home, c.spoiled);
-    Trash trash;
-    Session s;
-    ASSERT_TRUE(s.query);
+    ShownZhang shown(c.spoiled);
+    ASSERT_TRUE(shown.s.query);
+    Session& s = shown.s;
+    Trash& trash = shown.trash;
     const std::string record = s.install.RecordPath("张三"), photo = s.install.PhotoPath("张三");
-    ASSERT_TRUE(WriteFileText(record, kRecord));
-    ASSERT_TRUE(WriteFileBytes(photo, kPhoto));
     ASSERT_EQ(s.Search("张三").caption, "");
 
     // The change, from the window's own system menu (its item's access key E), under a new name.
@@ -198,7 +178,7 @@ TEST(RecycleBin, ARenameWhoseOldFilesCannotGoKeepsTheOldContactWhole) {
     SetTextOf(controls.at("编辑框2"), "张三丰");
     MessageBoxInfo stayed;
     {
-      Held held(c.holdPhoto ? photo : "");
+      Held held(c.holdPhoto ? photo : "", FILE_SHARE_READ);
       PostClick(controls.at("按钮1"));
       EXPECT_EQ(AnswerMessageBox(s.app).text, kAdded);
       EXPECT_EQ(AnswerQuestion(s.app, IDYES).text, "联系人已保存为“张三丰”。\r\n要把原来的联系人“张三”移到回收站吗？");
@@ -235,14 +215,14 @@ TEST(RecycleBin, AReplacementWhoseCopyCannotGoReplacesNothing) {
   GetTempPathA(MAX_PATH, temp);  // the program's too: the same prefix and user
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    DataHome home(WorkFolderMade() && c.trashFolder);
+    DataHome home(c.trashFolder);
     if (c.spoiled) Spoil(home, c.spoiled);
     Session s;
     ASSERT_TRUE(s.query);
     const std::string record = s.install.RecordPath("张三"), photo = s.install.PhotoPath("张三");
     ASSERT_TRUE(WriteFileText(record, kRecord));
     ASSERT_TRUE(WriteFileBytes(photo, kPhoto));
-    const std::vector<std::string> copyFoldersBefore = Matching(std::string(temp) + "雁书录-*");
+    const std::vector<std::string> copyFoldersBefore = MatchingFiles(std::string(temp) + "雁书录-*");
 
     AddForm add(s);
     ASSERT_TRUE(add.window);
@@ -259,7 +239,7 @@ TEST(RecycleBin, AReplacementWhoseCopyCannotGoReplacesNothing) {
     EXPECT_TRUE(FileBytes(photo) == kPhoto);
     EXPECT_EQ(Names(s.install.Path("data\\联系人资料")), std::vector<std::string>{"张三.ini"});
     EXPECT_EQ(Names(s.install.Path("data\\联系人相片")), std::vector<std::string>{"张三.jpg"});
-    EXPECT_EQ(Matching(std::string(temp) + "雁书录-*"), copyFoldersBefore) << "the copies' folder is removed";
+    EXPECT_EQ(MatchingFiles(std::string(temp) + "雁书录-*"), copyFoldersBefore) << "the copies' folder is removed";
     add.Close();
   }
 }

@@ -116,16 +116,8 @@ struct Trash {
   std::string Info(const std::string& name) const { return dir + "\\info\\" + name + ".trashinfo"; }
   // The names in files\ now.
   std::set<std::string> Names() const {
-    std::set<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((dir + "\\files\\*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-      const std::string name = found.cFileName;
-      if (name != "." && name != "..") names.insert(name);
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
-    return names;
+    const std::vector<std::string> names = MatchingFiles(dir + "\\files\\*");
+    return {names.begin(), names.end()};
   }
   // The names that came since the start, in name order.
   std::vector<std::string> Added() const {
@@ -135,6 +127,19 @@ struct Trash {
     }
     return added;
   }
+};
+
+// A file another program holds open: shared for reading at most, so it can be neither renamed nor deleted.
+struct Held {
+  HANDLE h;
+  explicit Held(const std::string& path, DWORD share = 0)
+      : h(path.empty() ? INVALID_HANDLE_VALUE
+                       : CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+  ~Held() {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
 };
 
 // The add window, opened from the query window.
