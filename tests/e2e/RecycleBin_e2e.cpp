@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/e2e/Driver.h"
@@ -40,16 +41,18 @@ void Spoil(const DataHome& home, const char* folder) {
   ASSERT_TRUE(WriteFileText(trash + "\\" + folder, "x"));
 }
 
-// A program with 张三 stored (record and photo), its trash in a data home of its own, spoiled as asked
-// (nullptr: a working trash) before the program starts.
+// A program showing 张三, stored with record and photo, its trash in a data home of its own, spoiled as
+// asked (nullptr: a working trash) before the program starts.
 struct ShownZhang {
   DataHome home{true};
   bool spoiled;
   Trash trash;
   Session s;
+  const std::string record = s.install.RecordPath("张三"), photo = s.install.PhotoPath("张三");
+  bool shown = false;
   explicit ShownZhang(const char* spoil) : spoiled(spoil && (Spoil(home, spoil), true)) {
-    WriteFileText(s.install.RecordPath("张三"), kRecord);
-    WriteFileBytes(s.install.PhotoPath("张三"), kPhoto);
+    shown = s.query && WriteFileText(record, kRecord) && WriteFileBytes(photo, kPhoto) &&
+            s.Search("张三").caption.empty();
   }
 };
 
@@ -77,12 +80,9 @@ TEST(RecycleBin, ADeletionTheRecycleBinDoesNotTakeLeavesWhatStayedAndSaysWhy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ShownZhang shown(c.spoiled);
-    ASSERT_TRUE(shown.s.query);
-    Session& s = shown.s;
-    Trash& trash = shown.trash;
-    const std::string record = s.install.RecordPath("张三"), photo = s.install.PhotoPath("张三");
-    ASSERT_EQ(s.Search("张三").caption, "");
+    ShownZhang zhang(c.spoiled);
+    ASSERT_TRUE(zhang.shown);
+    auto [s, trash, record, photo] = std::tie(zhang.s, zhang.trash, zhang.record, zhang.photo);
 
     MessageBoxInfo question, stayed, message;
     {
@@ -160,12 +160,9 @@ TEST(RecycleBin, ARenameWhoseOldFilesCannotGoKeepsTheOldContactWhole) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ShownZhang shown(c.spoiled);
-    ASSERT_TRUE(shown.s.query);
-    Session& s = shown.s;
-    Trash& trash = shown.trash;
-    const std::string record = s.install.RecordPath("张三"), photo = s.install.PhotoPath("张三");
-    ASSERT_EQ(s.Search("张三").caption, "");
+    ShownZhang zhang(c.spoiled);
+    ASSERT_TRUE(zhang.shown);
+    auto [s, trash, record, photo] = std::tie(zhang.s, zhang.trash, zhang.record, zhang.photo);
 
     // The change, from the window's own system menu (its item's access key E), under a new name.
     ASSERT_TRUE(WaitForeground(s.query));
