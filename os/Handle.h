@@ -40,6 +40,19 @@ struct FileTraits {
   static Type Invalid() { return INVALID_HANDLE_VALUE; }
   static void Close(Type h) { CloseHandle(h); }
 };
+// A kernel object that CreateX/OpenX give as NULL on failure (a mutex, a process); and a mutex this thread
+// owns, released before it is closed.
+struct KernelObjectTraits {
+  using Type = HANDLE;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type h) { CloseHandle(h); }
+};
+struct OwnedMutexTraits : KernelObjectTraits {
+  static void Close(Type h) {
+    ReleaseMutex(h);
+    CloseHandle(h);
+  }
+};
 struct FindTraits {
   using Type = HANDLE;
   static Type Invalid() { return INVALID_HANDLE_VALUE; }
@@ -97,6 +110,8 @@ using UniqueMenu = UniqueHandle<MenuTraits>;
 using UniqueMemoryDc = UniqueHandle<MemoryDcTraits>;
 using UniqueWindow = UniqueHandle<WindowTraits>;
 using UniqueChangeNotification = UniqueHandle<ChangeNotificationTraits>;
+using UniqueKernelObject = UniqueHandle<KernelObjectTraits>;
+using UniqueOwnedMutex = UniqueHandle<OwnedMutexTraits>;
 
 // A DC of a window, released against the window it came from: of its client area (GetDC), or of the
 // whole window, frame and borders included (GetWindowDC).

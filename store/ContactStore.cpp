@@ -158,11 +158,9 @@ bool IsTemporaryOfAnEndedProcess(const std::string& fileName) {
     pid = pid * 10 + static_cast<DWORD>(fileName[i] - '0');
   }
   if (pid == GetCurrentProcessId()) return false;
-  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  const os::UniqueKernelObject process(OpenProcess(SYNCHRONIZE, FALSE, pid));
   if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
-  const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
-  CloseHandle(process);
-  return ended;
+  return WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0;
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ std::string LockName(const std::string& recordPath) {
 }  // namespace
 
 ContactWriteLock::ContactWriteLock(const std::string& name, const WhileLocked& whileLocked) {
-  os::UniqueHandle<MutexTraits> mutex(CreateMutexA(nullptr, FALSE, LockName(ContactRecordPath(name)).c_str()));
+  os::UniqueKernelObject mutex(CreateMutexA(nullptr, FALSE, LockName(ContactRecordPath(name)).c_str()));
   if (!mutex) {
     error_ = GetLastError();
     return;

@@ -11,19 +11,6 @@
 
 namespace store {
 
-// A mutex handle; and one whose mutex this thread owns, released before it is closed.
-struct MutexTraits {
-  using Type = HANDLE;
-  static Type Invalid() { return nullptr; }
-  static void Close(Type h) { CloseHandle(h); }
-};
-struct OwnedMutexTraits : MutexTraits {
-  static void Close(Type h) {
-    ReleaseMutex(h);
-    CloseHandle(h);
-  }
-};
-
 // One named mutex for each record file (its path with the letter case folded as the file system folds it),
 // owned while the object holds it. A mutex belongs to the thread that took it: the lock is released by that
 // thread, so it is never handed to another.
@@ -38,7 +25,7 @@ class ContactWriteLock {
   unsigned long Error() const { return error_; }
 
  private:
-  os::UniqueHandle<OwnedMutexTraits> owned_;
+  os::UniqueOwnedMutex owned_;
   unsigned long error_ = 0;
 };
 
