@@ -52,7 +52,10 @@ void ExportAllContacts(platform::Window& window) {
   platform::FileChoice choice{kAllFileName, static_cast<int>(transfer::ExportFormat::VCard)};
   if (!platform::ChooseFile(window.Handle(), kExportAllDialog, &choice)) return;
 
-  const transfer::ExportResult r = transfer::WriteContactsFile(choice.path, static_cast<transfer::ExportFormat>(choice.type), names);
+  // A typed .vcf or .csv decides over the type left chosen in the dialog.
+  const transfer::ExportFormat format =
+      transfer::ExportFormatFor(choice.path, static_cast<transfer::ExportFormat>(choice.type));
+  const transfer::ExportResult r = transfer::WriteContactsFile(choice.path, format, names);
   if (!r.written) {
     ReportFailure(choice.path, r.error);
     return;

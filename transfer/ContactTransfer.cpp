@@ -7,6 +7,7 @@
 #include "interop/Csv.h"
 #include "interop/VCard.h"
 #include "os/Files.h"
+#include "os/Handle.h"
 #include "store/ContactStore.h"
 
 namespace transfer {
@@ -44,7 +45,16 @@ interop::Contact StoredContact(const std::string& name) {
 
 }  // namespace
 
-bool IsContactFile(const std::string& path) { return EndsWithNoCase(path, ".vcf") || EndsWithNoCase(path, ".csv"); }
+bool IsContactFile(const std::string& path) {
+  if (EndsWithNoCase(path, ".vcf") || EndsWithNoCase(path, ".csv")) return true;
+  const os::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  char head[kCardSniffBytes];
+  DWORD got = 0;
+  if (!ReadFile(file.Get(), head, sizeof head, &got, nullptr)) return false;
+  return BeginsAsVCard(std::string_view(head, got));
+}
 
 // Reads one file's contacts; false with the reason when the file cannot be used at all.
 bool ReadContactFile(const std::string& path, interop::Date today, std::vector<interop::Contact>* contacts,
@@ -59,7 +69,7 @@ bool ReadContactFile(const std::string& path, interop::Date today, std::vector<i
     return false;
   }
   const std::string_view bytes(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
-  if (EndsWithNoCase(path, ".csv")) {
+  if (EndsWithNoCase(path, ".csv") && !BeginsAsVCard(bytes)) {
     interop::CsvContacts r = interop::ReadCsvContacts(bytes, today);
     switch (r.error) {
       case interop::CsvError::None: break;

@@ -8,13 +8,16 @@
 
 #include "interop/Contact.h"
 #include "base/Bytes.h"
+#include "transfer/ContactFormat.h"
 
 namespace transfer {
 
-// Whether the import takes the file: a vCard (.vcf) or a CSV table (.csv), by its name.
+// Whether the import takes the file: a vCard (.vcf) or a CSV table (.csv) by its name, or any file that
+// begins as a vCard.
 bool IsContactFile(const std::string& path);
 
-// One file's contacts (.csv as CSV, else vCard); false with the reason (GBK) when the file cannot be used.
+// One file's contacts (a .csv that does not begin as a vCard as CSV, else vCard); false with the reason
+// (GBK) when the file cannot be used.
 // *nameless counts the contacts refused for having no name at all.
 bool ReadContactFile(const std::string& path, interop::Date today, std::vector<interop::Contact>* contacts,
                      size_t* nameless, std::string* reason);
@@ -28,7 +31,6 @@ struct StoredTexts {
 };
 StoredTexts ToStoredTexts(interop::Contact& contact);  // takes the photo
 
-enum class ExportFormat { VCard = 1, GoogleCsv = 2, OutlookCsv = 3 };  // the save dialog's types, in order
 struct ExportResult {
   bool written = false;
   unsigned long error = 0;  // the system's code when not written

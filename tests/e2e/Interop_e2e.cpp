@@ -1,7 +1,7 @@
 // Contacts in and out: the three items of the query window's own menu, files dropped on the window, the
 // question on names stored already, refusals and the summary, the progress window and Cancel, exports read
-// back by parsers of their own (Python's csv module, vobject), photos on export, and the round trip through a
-// vCard file.
+// back by parsers of their own (Python's csv module, vobject), photos on export, the round trip through a
+// vCard file, and the form a typed extension or a file's own text decides.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlobj.h>
@@ -418,6 +418,43 @@ TEST(Interop, RoundTripThroughVCardGivesBackTheStoredBytes) {
     ASSERT_EQ(b.Search("张三").caption, "");
     EXPECT_EQ(b.Shown(), kZhang);
   }
+}
+
+TEST(Interop, TypedExtensionDecidesTheExportFormAndCardsAreKnownByTheirText) {
+  const std::string csv = WorkFile("three.csv");
+  ASSERT_TRUE(WriteFileText(csv, kThreeCsv));
+  const std::string typed = WorkFile("x.csv");
+  {
+    Session a("Interop.TypedExtension-first-run");
+    ASSERT_TRUE(a.query);
+    ASSERT_EQ(ImportByMenu(a, csv).text, "导入完成！\r\n新增 3 位，替换 0 位，跳过 0 位，拒绝 0 位。");
+    // x.csv typed with the vCard type left chosen: Google's CSV, as the name says.
+    ASSERT_EQ(ExportAllByMenu(a, typed, 0).text, "导出成功！\r\n已导出 3 位联系人到文件：\r\n" + typed);
+  }
+  const std::string head = "\xEF\xBB\xBF" "First Name,";
+  EXPECT_EQ(ReadFileText(typed).substr(0, head.size()), head);
+  EXPECT_TRUE(RunShell("/usr/bin/python3 '" YSL_SOURCE_DIR "/tests/e2e/read_back.py' google '" +
+                       UnixWorkFile("x.csv") + "'"));
+
+  Session b("Interop.TypedExtension-second-run");
+  ASSERT_TRUE(b.query);
+  ASSERT_EQ(ImportByMenu(b, typed).text, "导入完成！\r\n新增 3 位，替换 0 位，跳过 0 位，拒绝 0 位。");
+  ASSERT_EQ(b.Search("张三").caption, "");
+  EXPECT_EQ(b.Shown(), kZhang);
+
+  // A card saved as .csv is read as a card; one called .txt, with a mark and a blank line first, is taken
+  // when dropped.
+  const std::string cardCsv = WorkFile("card.csv");
+  const std::string cardTxt = WorkFile("card.txt");
+  ASSERT_TRUE(WriteFileText(cardCsv, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:赵六\r\nTEL:138-0000-0006\r\nEND:VCARD\r\n"));
+  ASSERT_TRUE(WriteFileText(cardTxt, "\xEF\xBB\xBF\r\nbegin:vcard\r\nVERSION:3.0\r\nFN:Sun Ba\r\nend:vcard\r\n"));
+  EXPECT_EQ(ImportByMenu(b, cardCsv).text, "导入完成！\r\n新增 1 位，替换 0 位，跳过 0 位，拒绝 0 位。");
+  ASSERT_TRUE(DropFiles(b.app, b.query, {cardTxt}));
+  EXPECT_EQ(AnswerMessageBox(b.app).text, "导入完成！\r\n新增 1 位，替换 0 位，跳过 0 位，拒绝 0 位。");
+  ASSERT_EQ(b.Search("赵六").caption, "");
+  EXPECT_EQ(b.Shown(), (Fields{"赵六", "", "", "", "", "", "", "138-0000-0006", "", ""}));
+  EXPECT_TRUE(FileExists(b.install.RecordPath("Sun Ba")));
+  EXPECT_EQ(CountRecords(b.install), 5u);
 }
 
 }  // namespace
