@@ -19,6 +19,7 @@ enum Field : size_t {
 struct Contact {
   std::array<std::string, kFieldCount> fields;  // UTF-8; a line break is CR LF, as the edit boxes hold it
   base::Bytes photo;
+  bool photoUnrecognised = false;  // the file gave a photo whose bytes are no picture: it is not kept
 };
 
 struct Date {

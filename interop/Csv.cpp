@@ -204,7 +204,7 @@ bool ContactFromRow(const std::vector<Column>& columns, const std::vector<std::s
   set(kAddress, address);
   set(kPostalCode, postal);
   if (!qq.empty()) set(kQq, qq);
-  if (!gender.empty()) set(kSex, SexFromText(gender));
+  if (!gender.empty()) set(kSex, gender);  // as written: a CSV has no codes of its own
   set(kRelation, categories);
   if (!birthday.empty() && !own[kAge] && c.fields[kAge].empty()) c.fields[kAge] = AgeFromBirthday(birthday, today);
   set(kRemarks, !nickname.empty() ? nickname : [&] {

@@ -199,13 +199,16 @@ bool ParseProperty(std::string_view line, Charset fileCharset, VCardProperty* p)
     p->binary = DecodeBase64(raw);
     return true;
   }
-  if (StartsWithNoCase(raw, "data:")) {  // 4.0: data:image/jpeg;base64,....
-    const size_t comma = raw.find(',');
-    if (comma != std::string_view::npos) {
-      const std::string_view meta = raw.substr(0, comma);
+  if (StartsWithNoCase(raw, "data:")) {
+    // 4.0: data:image/jpeg;base64,…, a text value whose comma may come escaped (RFC 6350 3.4), as ical.js
+    // writes it: "data:image/jpeg;base64\,/9j/…".
+    const std::string uri = UnescapeVCardText(raw);
+    const size_t comma = uri.find(',');
+    if (comma != std::string::npos) {
+      const std::string_view meta = std::string_view(uri).substr(0, comma);
       if (meta.size() >= 7 && EqualsNoCase(meta.substr(meta.size() - 7), ";base64")) {
         p->isBinary = true;
-        p->binary = DecodeBase64(raw.substr(comma + 1));
+        p->binary = DecodeBase64(std::string_view(uri).substr(comma + 1));
         return true;
       }
     }
@@ -366,6 +369,14 @@ std::string JoinNonEmpty(const std::vector<std::string>& parts, const char* sepa
   return out;
 }
 
+// A telephone's number: a tel: URI (RFC 3966) without its scheme where the card says it is one, by
+// VALUE=uri or by being 4.0, whose TEL is a URI as a rule (RFC 6350 6.4.1). A 3.0 text keeps what it says.
+std::string PhoneOf(const VCardProperty& p, bool version4) {
+  std::string v = UnescapeVCardText(p.value);
+  if ((version4 || EqualsNoCase(p.Param("VALUE"), "uri")) && StartsWithNoCase(v, "tel:")) v.erase(0, 4);
+  return v;
+}
+
 // The QQ number of an IMPP value: "qq:12345" or "x-apple:12345" with X-SERVICE-TYPE=QQ.
 std::string QqOfImpp(const VCardProperty& p) {
   const std::string v = UnescapeVCardText(p.value);
@@ -393,9 +404,11 @@ bool ContactFromVCard(const VCard& card, Date today, Contact* contact) {
   }
 
   // Telephone: PREF, else CELL, else the first; the others go to 其他.
+  const VCardProperty* version = First(card, "VERSION");
+  const bool version4 = version && Trim(version->value) == "4.0";
   std::vector<const VCardProperty*> phones;
   for (const VCardProperty& p : card) {
-    if (p.name == "TEL" && !UnescapeVCardText(p.value).empty()) phones.push_back(&p);
+    if (p.name == "TEL" && !PhoneOf(p, version4).empty()) phones.push_back(&p);
   }
   const VCardProperty* phone = nullptr;
   for (const VCardProperty* p : phones) {
@@ -405,9 +418,9 @@ bool ContactFromVCard(const VCard& card, Date today, Contact* contact) {
     if (!phone && p->HasType("CELL")) phone = p;
   }
   if (!phone && !phones.empty()) phone = phones[0];
-  if (phone) c.fields[kTelephone] = UnescapeVCardText(phone->value);
+  if (phone) c.fields[kTelephone] = PhoneOf(*phone, version4);
   for (const VCardProperty* p : phones) {
-    if (p != phone) AppendLine(extra, kPhoneLabel + UnescapeVCardText(p->value));
+    if (p != phone) AppendLine(extra, kPhoneLabel + PhoneOf(*p, version4));
   }
 
   // Address: the home one, else the first: region, city, street; its postal code.
@@ -434,7 +447,9 @@ bool ContactFromVCard(const VCard& card, Date today, Contact* contact) {
   if (const VCardProperty* own = First(card, "X-YSL-GENDER")) {
     c.fields[kSex] = UnescapeVCardText(own->value);
   } else if (const VCardProperty* g = First(card, "GENDER")) {
-    c.fields[kSex] = SexFromText(SplitVCardValue(g->value, ';')[0]);
+    std::vector<std::string> parts = SplitVCardValue(g->value, ';');
+    parts.resize(2);
+    c.fields[kSex] = SexFromVCardGender(parts[0], parts[1]);
   } else {
     c.fields[kSex] = SexFromText(TextOf(card, "X-GENDER"));
   }
@@ -484,11 +499,17 @@ bool ContactFromVCard(const VCard& card, Date today, Contact* contact) {
     c.fields[kName] = FallbackName({nickname, organization, email, c.fields[kTelephone]});
   }
 
+  // The first photo whose bytes begin as a picture form does; other bytes (a damaged card, a photo cut
+  // short in transfer) would only show as a broken picture, and are left out, with a note for the summary.
   for (const VCardProperty& p : card) {
-    if (p.name == "PHOTO" && p.isBinary && !p.binary.empty()) {
-      c.photo = p.binary;
-      break;
+    if (p.name != "PHOTO" || !p.isBinary || p.binary.empty()) continue;
+    if (picture::SniffFormat(p.binary.data(), p.binary.size()) == picture::Format::Unknown) {
+      c.photoUnrecognised = true;
+      continue;
     }
+    c.photo = p.binary;
+    c.photoUnrecognised = false;
+    break;
   }
   if (c.fields[kName].empty()) return false;
   *contact = std::move(c);
@@ -516,7 +537,9 @@ VCardContacts ReadVCardContacts(std::string_view file, Date today) {
 
 namespace {
 
-std::string EscapeText(std::string_view v) {
+// Text escaped for a vCard value. ';' only where it separates components (N, ADR): a single-valued property
+// such as FN or NOTE takes it bare, and readers that do not unescape it there (ical.js) would show "\;".
+std::string EscapeText(std::string_view v, bool structured = false) {
   std::string out;
   out.reserve(v.size());
   for (size_t i = 0; i < v.size(); ++i) {
@@ -524,7 +547,7 @@ std::string EscapeText(std::string_view v) {
     switch (c) {
       case '\\': out += "\\\\"; break;
       case ',': out += "\\,"; break;
-      case ';': out += "\\;"; break;
+      case ';': out += structured ? "\\;" : ";"; break;
       case '\r':
         out += "\\n";
         if (i + 1 < v.size() && v[i + 1] == '\n') ++i;
@@ -590,9 +613,8 @@ base::Bytes PngOfPhoto(const base::Bytes& photo) {
 
 std::string WriteVCard(const Contact& c, bool* photoLeftOut) {
   std::string out = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
-  const std::string name = EscapeText(c.fields[kName]);
-  AppendProperty(out, "N", name + ";;;;");
-  AppendProperty(out, "FN", name);
+  AppendProperty(out, "N", EscapeText(c.fields[kName], true) + ";;;;");
+  AppendProperty(out, "FN", EscapeText(c.fields[kName]));
   for (const FieldMapping& m : kFieldMappings) {
     const std::string& v = c.fields[m.field];
     switch (m.field) {
@@ -602,7 +624,8 @@ std::string WriteVCard(const Contact& c, bool* photoLeftOut) {
         break;
       case kAddress:
         if (!v.empty() || !c.fields[kPostalCode].empty()) {
-          AppendProperty(out, "ADR;TYPE=HOME", ";;" + EscapeText(v) + ";;;" + EscapeText(c.fields[kPostalCode]) + ";");
+          AppendProperty(out, "ADR;TYPE=HOME",
+                         ";;" + EscapeText(v, true) + ";;;" + EscapeText(c.fields[kPostalCode], true) + ";");
         }
         break;
       case kTelephone:

@@ -53,6 +53,21 @@ std::string SexFromText(std::string_view text) {
   return std::string(text);
 }
 
+std::string SexFromVCardGender(std::string_view sex, std::string_view identity) {
+  const std::string code = Trim(sex);
+  if (code.empty()) return std::string(identity);
+  if (code.size() == 1) {
+    switch (AsciiLower(code[0])) {
+      case 'm': return "男";
+      case 'f': return "女";
+      case 'o': return identity.empty() ? "其他" : std::string(identity);
+      case 'n': return "无";
+      case 'u': return {};
+    }
+  }
+  return std::string(sex);
+}
+
 std::string JoinName(std::string_view given, std::string_view middle, std::string_view family) {
   if (HasNonAscii(given) || HasNonAscii(middle) || HasNonAscii(family)) {
     return std::string(family) + std::string(middle) + std::string(given);

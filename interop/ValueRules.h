@@ -14,8 +14,12 @@ namespace interop {
 // or the date lies after today.
 std::string AgeFromBirthday(std::string_view text, Date today);
 
-// Sex as the field holds it: "男" or "女" for the usual words and letters of the formats, else the text.
+// Sex as the field holds it: "男" or "女" for the usual English words and letters (X-GENDER), else the text.
 std::string SexFromText(std::string_view text);
+
+// Sex from a vCard 4.0 GENDER (RFC 6350 6.2.7): its sex code M, F, O (other), N (none or not applicable) or
+// U (unknown, no value), any other text as written; an empty code gives the identity text.
+std::string SexFromVCardGender(std::string_view sex, std::string_view identity);
 
 // A whole name from its parts: family then given without a space when either holds a non-ASCII character
 // (Chinese), else given, middle and family with spaces.

@@ -66,6 +66,7 @@ const char kNameless[] = "（无姓名）";
 const char kDone[] = "导入完成！";
 const char kCancelled[] = "导入已取消：已保存的联系人保留，其余的没有导入。";
 const char kCounts[] = "新增 %u 位，替换 %u 位，跳过 %u 位，拒绝 %u 位。";
+const char kPhotosUnrecognised[] = "其中 %u 位联系人的相片无法识别，没有保存。";
 const char kRefusedHead[] = "被拒绝的联系人：";
 const char kLossyHead[] = "以下联系人中无法保存的字符已变成“?”：";
 const char kPhotoFailed[] = "，但相片没有保存：";
@@ -73,6 +74,7 @@ const char kMore[] = "……";
 
 struct Pending : transfer::StoredTexts {
   bool stored = false;
+  bool photoUnrecognised = false;
 };
 
 struct Refusal {
@@ -127,6 +129,7 @@ void ImportContactFiles(platform::Window& window, const std::vector<std::string>
   size_t lossy = 0;
   for (interop::Contact& c : contacts) {
     Pending p{transfer::ToStoredTexts(c)};
+    p.photoUnrecognised = c.photoUnrecognised;
     const std::string& name = p.values[0];
     if (p.nameLost) {
       refused.push_back({name, kNameUnstorable});
@@ -234,6 +237,9 @@ void ImportContactFiles(platform::Window& window, const std::vector<std::string>
 
   std::string text = cancelled ? kCancelled : kDone;
   text += "\r\n" + FormatCounts(kCounts, added, replaced, skipped, static_cast<unsigned>(refused.size()));
+  unsigned photosUnrecognised = 0;
+  for (const Pending& p : pending) photosUnrecognised += p.stored && p.photoUnrecognised;
+  if (photosUnrecognised > 0) text += "\r\n" + FormatCounts(kPhotosUnrecognised, photosUnrecognised);
   if (!refused.empty()) {
     text += std::string("\r\n\r\n") + kRefusedHead;
     for (size_t i = 0; i < refused.size() && i < kRefusedShown; ++i) {

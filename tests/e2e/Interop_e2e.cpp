@@ -373,6 +373,24 @@ TEST(Interop, VCardExportConvertsBitmapPhotosAndCountsThoseThatAreNoPicture) {
   EXPECT_TRUE(FileBytes(s.install.PhotoPath("李四")) == junk);
 }
 
+TEST(Interop, ImportLeavesOutPhotosThatAreNoPictureAndCountsThem) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  // Thunderbird's 4.0 data: URI with its comma escaped, and a 2.1 card whose photo is no picture.
+  const std::string path = WorkFile("photos.vcf");
+  ASSERT_TRUE(WriteFileText(path,
+                            "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:张三\r\n"
+                            "PHOTO:data:image/jpeg;base64\\,/9j/4AAQSkZJRgABAQ==\r\nEND:VCARD\r\n"
+                            "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:李四\r\n"
+                            "PHOTO;ENCODING=BASE64;TYPE=JPEG:aGVsbG8=\r\n\r\nEND:VCARD\r\n"));
+  EXPECT_EQ(ImportByMenu(s, path).text,
+            "导入完成！\r\n新增 2 位，替换 0 位，跳过 0 位，拒绝 0 位。\r\n其中 1 位联系人的相片无法识别，没有保存。");
+  EXPECT_TRUE(FileBytes(s.install.PhotoPath("张三")) ==
+              (Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01}));
+  EXPECT_TRUE(FileExists(s.install.RecordPath("李四")));
+  EXPECT_TRUE(FileBytes(s.install.PhotoPath("李四")).empty()) << "the card's bytes are not kept as a photo";
+}
+
 TEST(Interop, RoundTripThroughVCardGivesBackTheStoredBytes) {
   // The first installation: the three contacts, and one with a photo, from a card.
   Bytes photo = {0xFF, 0xD8, 0xFF, 0xE0};

@@ -31,11 +31,11 @@ TEST(CsvReader, HeadersAndCharsets) {
        "Name,Given Name,Family Name,Gender,Group Membership,Phone 1 - Type,Phone 1 - Value,Organization 1 - Name,"
        "Organization 1 - Title\n"
        "John Doe,John,Doe,male,* My Contacts,Mobile,138-0000-0002,Example Co,Engineer\n",
-       Fields({"John Doe", "", "男", "", "Example Co Engineer", "", "", "138-0000-0002", "", ""})},
+       Fields({"John Doe", "", "male", "", "Example Co Engineer", "", "", "138-0000-0002", "", ""})},
       {"Outlook English",
        "First Name,Last Name,Business Phone,Mobile Phone,Home Street,Home Postal Code,Categories,Notes,Gender\r\n"
        "John,Doe,010-0000-0001,138-0000-0003,1 Example Road,100000,Friends,hi,Female\r\n",
-       Fields({"John Doe", "", "女", "Friends", "", "", "100000", "138-0000-0003", "1 Example Road",
+       Fields({"John Doe", "", "Female", "Friends", "", "", "100000", "138-0000-0003", "1 Example Road",
                "hi\r\n电话：010-0000-0001"})},
       {"Outlook Chinese 2003/2007, GBK",
        // 名,姓,移动电话,住宅地址 街道,住宅地址 邮政编码,性别,类别,单位,附注 / 三,张,138-0000-0004,某路1号,...
@@ -66,6 +66,16 @@ TEST(CsvReader, HeadersAndCharsets) {
     ASSERT_EQ(r.contacts.size(), 1u);
     EXPECT_EQ(r.contacts[0].fields, c.want.fields);
   }
+}
+
+// A CSV's 性别 has no codes of its own: Google's round trip gives back what it was given.
+TEST(CsvReader, GenderStaysAsWritten) {
+  const CsvContacts r = ReadCsvContacts(
+      "First Name,Last Name,Gender\r\nAnn,Lee,F\r\nBob,Lee,M\r\nCat,Lee,female\r\nDan,Lee,男\r\n", kToday);
+  ASSERT_EQ(r.error, CsvError::None);
+  ASSERT_EQ(r.contacts.size(), 4u);
+  const char* const want[] = {"F", "M", "female", "男"};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(r.contacts[i].fields[kSex], want[i]) << i;
 }
 
 TEST(CsvReader, BadFiles) {

@@ -70,7 +70,27 @@ TEST(VCardReader, Quirks) {
       {"X-QQ", Card("FN:A\r\nX-QQ:10001\r\n"), kQq, "10001"},
       {"IMPP qq scheme", Card("FN:A\r\nIMPP:qq:10002\r\n"), kQq, "10002"},
       {"4.0 GENDER", "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:A\r\nGENDER:F\r\nEND:VCARD\r\n", kSex, "女"},
+      {"GENDER M", Card("FN:A\r\nGENDER:M\r\n"), kSex, "男"},
+      {"GENDER O with its identity", Card("FN:A\r\nGENDER:O;intersex\r\n"), kSex, "intersex"},
+      {"GENDER O", Card("FN:A\r\nGENDER:O\r\n"), kSex, "其他"},
+      {"GENDER N", Card("FN:A\r\nGENDER:N\r\n"), kSex, "无"},
+      {"GENDER U", Card("FN:A\r\nGENDER:U\r\n"), kSex, ""},
+      {"GENDER identity alone", Card("FN:A\r\nGENDER:;女\r\n"), kSex, "女"},
+      {"GENDER text that is no code", Card("FN:A\r\nGENDER:female\r\n"), kSex, "female"},
       {"X-GENDER", Card("FN:A\r\nX-GENDER:男\r\n"), kSex, "男"},
+      {"X-GENDER word", Card("FN:A\r\nX-GENDER:Female\r\n"), kSex, "女"},
+      {"4.0 TEL as a tel: URI (ez-vcard, ical.js)",
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:A\r\nTEL;TYPE=cell;VALUE=uri:tel:+1-650-253-0000\r\nEND:VCARD\r\n",
+       kTelephone, "+1-650-253-0000"},
+      {"4.0 TEL URI without VALUE, scheme in capitals",
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:A\r\nTEL:TEL:+86-10-0000-0000\r\nEND:VCARD\r\n", kTelephone,
+       "+86-10-0000-0000"},
+      {"4.0 TEL URIs: the others to 其他 without the scheme too",
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:A\r\nTEL;VALUE=uri;TYPE=cell:tel:1\r\nTEL;VALUE=uri:tel:2\r\n"
+       "END:VCARD\r\n",
+       kOther, "电话：2"},
+      {"3.0 TEL;VALUE=uri", Card("FN:A\r\nTEL;VALUE=URI:Tel:+1-650-253-0000\r\n"), kTelephone, "+1-650-253-0000"},
+      {"3.0 TEL text keeps what it says", Card("FN:A\r\nTEL:tel:1\r\n"), kTelephone, "tel:1"},
       {"CATEGORIES", Card("FN:A\r\nCATEGORIES:朋友,同学\r\n"), kRelation, "朋友,同学"},
       {"BDAY as the age today", Card("FN:A\r\nBDAY:1990-06-16\r\n"), kAge, "35"},
       {"BDAY compact, birthday today", Card("FN:A\r\nBDAY:19900615\r\n"), kAge, "36"},
@@ -102,15 +122,53 @@ TEST(VCardReader, Quirks) {
 TEST(VCardReader, SeveralCardsAndPhotos) {
   const std::string file =
       "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nPHOTO;ENCODING=BASE64;TYPE=JPEG:/9j/\r\n  4AAQ\r\n\r\nEND:VCARD\r\n"
-      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:B\r\nPHOTO;ENCODING=b;TYPE=PNG:iVBO\r\n Rw==\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:B\r\nPHOTO;ENCODING=b;TYPE=PNG:iVBO\r\n Rw0KGgo=\r\nEND:VCARD\r\n"
       "BEGIN:VCARD\nVERSION:4.0\nFN:C\nPHOTO:data:image/gif;base64,R0lGODlh\nEND:VCARD\n";
   VCardContacts r = ReadVCardContacts(file, kToday);
   ASSERT_EQ(r.error, VCardError::None);
   ASSERT_EQ(r.contacts.size(), 3u);
   EXPECT_EQ(r.contacts[0].photo, (base::Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10}));
-  EXPECT_EQ(r.contacts[1].photo, (base::Bytes{0x89, 'P', 'N', 'G'}));
+  EXPECT_EQ(r.contacts[1].photo, (base::Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
   EXPECT_EQ(r.contacts[2].photo, (base::Bytes{'G', 'I', 'F', '8', '9', 'a'}));
   EXPECT_EQ(r.contacts[2].fields[kName], "C");
+}
+
+TEST(VCardReader, PhotosAreKeptOnlyAsPictures) {
+  const Bytes jfif = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01};
+  const struct {
+    const char* name;
+    std::string file;
+    Bytes photo;
+    bool unrecognised;
+  } cases[] = {
+      {"Thunderbird (ical.js): 4.0 data: URI, its comma escaped",
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Jane Doe\r\nPHOTO:data:image/jpeg;base64\\,/9j/4AAQSkZJRgABAQ==\r\n"
+       "END:VCARD\r\n",
+       jfif, false},
+      {"4.0 data: URI, folded, bare comma",
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Jane Doe\r\nPHOTO:data:image/jpeg;base64,/9j/4AAQ\r\n SkZJRgABAQ==\r\n"
+       "END:VCARD\r\n",
+       jfif, false},
+      {"2.1 base64 that is no picture",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Jane Doe\r\nPHOTO;ENCODING=BASE64;TYPE=JPEG:aGVsbG8gd29ybGQ=\r\n\r\n"
+       "END:VCARD\r\n",
+       {}, true},
+      {"4.0 data: URI that is no picture",
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Jane Doe\r\nPHOTO:data:image/png;base64\\,aGVsbG8=\r\nEND:VCARD\r\n",
+       {}, true},
+      {"a damaged photo, then a picture",
+       Card("FN:Jane Doe\r\nPHOTO;ENCODING=b:aGVsbG8=\r\nPHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQ==\r\n"),
+       jfif, false},
+      {"a link is no photo of the card's", Card("FN:Jane Doe\r\nPHOTO;VALUE=uri:http://example.com/a.jpg\r\n"),
+       {}, false},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    const Contact c = ReadOne(t.file);
+    EXPECT_EQ(c.fields[kName], "Jane Doe");
+    EXPECT_EQ(c.photo, t.photo);
+    EXPECT_EQ(c.photoUnrecognised, t.unrecognised);
+  }
 }
 
 TEST(VCardReader, BadFilesGiveTheirErrorAndNoContact) {
@@ -151,10 +209,31 @@ TEST(VCardWriter, WritesVCard30Bytes) {
             "X-QQ:10001\r\n"
             "TEL;TYPE=CELL:138-0000-0001\r\n"
             "ADR;TYPE=HOME;CHARSET=UTF-8:;;某路1号;;;100000;\r\n"
-            "NOTE;CHARSET=UTF-8:a\\;b\\,c\\\\d\\ne\\n年龄：30\\n性别：男\\n腾讯QQ：100\r\n"
-            " 01\r\n"  // folded: the line above is 75 octets
+            "NOTE;CHARSET=UTF-8:a;b\\,c\\\\d\\ne\\n年龄：30\\n性别：男\\n腾讯QQ：1000\r\n"
+            " 1\r\n"  // folded: the line above is 75 octets
             "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4A==\r\n"
             "END:VCARD\r\n");
+}
+
+// ";" separates components only in N and ADR; FN, NOTE, NICKNAME, CATEGORIES, TEL and our X- properties are
+// single-valued and carry it bare, as ical.js, ez-vcard and vobject read it.
+TEST(VCardWriter, SemicolonIsEscapedOnlyBetweenComponents) {
+  Contact c;
+  c.fields = {"Doe; John", "3;0", "x;y", "a;b", "c;d", "1;2", "10;0", "1;2", "Road;1", "e;f"};
+  EXPECT_EQ(WriteVCard(c),
+            "BEGIN:VCARD\r\nVERSION:3.0\r\n"
+            "N:Doe\\; John;;;;\r\n"
+            "FN:Doe; John\r\n"
+            "X-YSL-AGE:3;0\r\n"
+            "X-YSL-GENDER:x;y\r\n"
+            "CATEGORIES:a;b\r\n"
+            "NICKNAME:c;d\r\n"
+            "X-QQ:1;2\r\n"
+            "TEL;TYPE=CELL:1;2\r\n"
+            "ADR;TYPE=HOME:;;Road\\;1;;;10\\;0;\r\n"
+            "NOTE;CHARSET=UTF-8:e;f\\n年龄：3;0\\n性别：x;y\\n腾讯QQ：1;2\r\n"
+            "END:VCARD\r\n");
+  EXPECT_EQ(ReadOne(WriteVCard(c)).fields, c.fields);
 }
 
 TEST(VCardWriter, FoldsAt75OctetsBetweenCharacters) {
