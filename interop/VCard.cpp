@@ -25,10 +25,6 @@ std::string ToUpper(std::string_view s) {
   return out;
 }
 
-bool StartsWithNoCase(std::string_view s, std::string_view p) {
-  return s.size() >= p.size() && EqualsNoCase(s.substr(0, p.size()), p);
-}
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;

@@ -62,8 +62,12 @@ base::Bytes ReadFileBytes(const std::string& path) {
   return ReadFileBytesLimited(path, static_cast<size_t>(std::numeric_limits<int>::max())).bytes;
 }
 
+std::string TemporaryPathBeside(const std::string& path) {
+  return path + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
+}
+
 FileReplacement::FileReplacement(std::string target)
-    : target_(std::move(target)), temporary_(target_ + "." + std::to_string(GetCurrentProcessId()) + ".tmp") {}
+    : target_(std::move(target)), temporary_(TemporaryPathBeside(target_)) {}
 
 FileReplacement::~FileReplacement() {
   file_.Reset();
@@ -94,14 +98,11 @@ void FileReplacement::Write(const void* data, size_t size) {
   }
 }
 
-namespace {
-// True when a handle open on the file shares no deletion, which replacing the file needs.
-bool HeldByAnotherHandle(const std::string& path) {
+unsigned long DeleteAccessError(const std::string& path) {
   const UniqueFile probe(CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  return !probe && GetLastError() == ERROR_SHARING_VIOLATION;
+  return probe ? 0 : GetLastError();
 }
-}  // namespace
 
 bool FileReplacement::Commit() {
   if (file_ && error_ == 0 && !FlushFileBuffers(file_.Get())) Fail(GetLastError());
@@ -109,7 +110,10 @@ bool FileReplacement::Commit() {
   if (error_ == 0 &&
       !MoveFileExA(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DWORD e = GetLastError();
-    if (e == ERROR_ACCESS_DENIED && HeldByAnotherHandle(target_)) e = ERROR_SHARING_VIOLATION;
+    // Replacing needs deletion: a target another handle holds without sharing it says "access denied".
+    if (e == ERROR_ACCESS_DENIED && DeleteAccessError(target_) == ERROR_SHARING_VIOLATION) {
+      e = ERROR_SHARING_VIOLATION;
+    }
     Fail(e);
   }
   committed_ = error_ == 0;

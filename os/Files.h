@@ -28,9 +28,15 @@ inline bool WriteFileBytes(const std::string& path, const base::Bytes& bytes, un
   return WriteFileBytes(path, bytes.data(), bytes.size(), error);
 }
 
-// A file replaced whole: what is written goes to a temporary file beside it, named for this process
-// ("<file>.<process id>.tmp": two copies of the program never share one, and one left by a process that
-// ended is known as such), which takes the file's place in one step when Commit succeeds. On any failure,
+// Why the file cannot be renamed or deleted now: the system's error of opening it for deletion with every
+// sharing allowed (ERROR_SHARING_VIOLATION: another handle shares no deletion); 0 when it can be.
+unsigned long DeleteAccessError(const std::string& path);
+
+// The temporary name beside a file that this process writes under: "<file>.<process id>.tmp". Two copies of
+// the program never share one, and one left by a process that ended is known as such.
+std::string TemporaryPathBeside(const std::string& path);
+
+// A file replaced whole: what is written goes to a temporary file beside it (TemporaryPathBeside), which takes the file's place in one step when Commit succeeds. On any failure,
 // and when dropped uncommitted, the temporary file is deleted and the file stays as it was.
 class FileReplacement {
  public:

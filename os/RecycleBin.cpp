@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "os/FileErrors.h"
+#include "os/Files.h"
 #include "os/Handle.h"
 #include "os/Library.h"
 
@@ -50,12 +51,9 @@ bool CountRecycled(const std::string& path, long long* items) {
 // Why the file cannot be moved now: another program holds it without letting it be renamed or deleted
 // (the empty text when none does, or when it is not there).
 std::string HeldReason(const std::string& path) {
-  const UniqueHandle<FileTraits> file(CreateFileA(path.c_str(), DELETE,
-                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                  OPEN_EXISTING, 0, nullptr));
-  if (file) return {};
-  const DWORD error = GetLastError();
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? std::string() : DescribeFileError(error);
+  const DWORD error = DeleteAccessError(path);
+  return error == 0 || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? std::string()
+                                                                                      : DescribeFileError(error);
 }
 
 // The shell's answer for a file that is still there. It is a system error code, or one of the old shell's
@@ -100,7 +98,7 @@ std::string DescribeShellResult(int result, const std::string& path) {
 class Keeper {
  public:
   explicit Keeper(const std::string& path)
-      : path_(path), name_(path + "." + std::to_string(GetCurrentProcessId()) + ".tmp") {
+      : path_(path), name_(TemporaryPathBeside(path)) {
     // A read-only file's second name could not be deleted again: such a file goes without one.
     const DWORD attributes = GetFileAttributesA(path.c_str());
     held_ = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_READONLY) &&
@@ -116,7 +114,7 @@ class Keeper {
   // Whether the bytes have a name besides the keeper's: none when the shell deleted the file for good, or
   // moved it to a Recycle Bin on another volume by copying it (Wine, with a trash on another file system).
   bool OthersRemain() const {
-    const UniqueHandle<FileTraits> file(CreateFileA(name_.c_str(), FILE_READ_ATTRIBUTES,
+    const UniqueFile file(CreateFileA(name_.c_str(), FILE_READ_ATTRIBUTES,
                                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                                     OPEN_EXISTING, 0, nullptr));
     BY_HANDLE_FILE_INFORMATION info{};

@@ -3,28 +3,16 @@
 
 #include <string>
 
+#include "interop/Ascii.h"
 #include "interop/Charset.h"
 
 namespace transfer {
 
-namespace {
+using interop::EndsWithNoCase;
+using interop::StartsWithNoCase;
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// ASCII letter case only: in a GBK path a '.' is never a trail byte, so the last four bytes are the extension.
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (AsciiLower(s[i]) != AsciiLower(prefix[i])) return false;
-  }
-  return true;
-}
-bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && StartsWithNoCase(s.substr(s.size() - suffix.size()), suffix);
-}
-
-}  // namespace
-
+// Extensions by ASCII letter case only: in a GBK path a '.' is never a trail byte, so the last four bytes
+// are the extension.
 ExportFormat ExportFormatFor(std::string_view path, ExportFormat chosen) {
   if (EndsWithNoCase(path, ".vcf")) return ExportFormat::VCard;
   if (EndsWithNoCase(path, ".csv") && chosen == ExportFormat::VCard) return ExportFormat::GoogleCsv;

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "interop/Ascii.h"
 #include "interop/Charset.h"
 #include "interop/Csv.h"
 #include "interop/VCard.h"
@@ -25,11 +26,6 @@ const char kCsvMalformed[] = "CSV 格式错误：引号没有成对";
 const char kCsvNoHeader[] = "CSV 文件的第一行没有可以识别的列名";
 const char kListSeparator[] = "、";
 
-bool EndsWithNoCase(const std::string& s, const char* suffix) {
-  const size_t n = lstrlenA(suffix);
-  return s.size() >= n && lstrcmpiA(s.c_str() + s.size() - n, suffix) == 0;
-}
-
 interop::Contact ContactFromGbk(const std::array<std::string, 10>& values, base::Bytes photo) {
   interop::Contact c;
   for (size_t i = 0; i < values.size(); ++i) c.fields[i] = interop::GbkToUtf8(values[i]);
@@ -46,7 +42,7 @@ interop::Contact StoredContact(const std::string& name) {
 }  // namespace
 
 bool IsContactFile(const std::string& path) {
-  if (EndsWithNoCase(path, ".vcf") || EndsWithNoCase(path, ".csv")) return true;
+  if (interop::EndsWithNoCase(path, ".vcf") || interop::EndsWithNoCase(path, ".csv")) return true;
   const os::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
@@ -69,7 +65,7 @@ bool ReadContactFile(const std::string& path, interop::Date today, std::vector<i
     return false;
   }
   const std::string_view bytes(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
-  if (EndsWithNoCase(path, ".csv") && !BeginsAsVCard(bytes)) {
+  if (interop::EndsWithNoCase(path, ".csv") && !BeginsAsVCard(bytes)) {
     interop::CsvContacts r = interop::ReadCsvContacts(bytes, today);
     switch (r.error) {
       case interop::CsvError::None: break;
