@@ -20,6 +20,7 @@ struct Contact {
   std::array<std::string, kFieldCount> fields;  // UTF-8; a line break is CR LF, as the edit boxes hold it
   base::Bytes photo;
   bool photoUnrecognised = false;  // the file gave a photo whose bytes are no picture: it is not kept
+  bool extraLines = false;  // the file held data with no field of its own, kept as labelled lines of 其他
 };
 
 struct Date {

@@ -378,7 +378,8 @@ std::string WriteCsvHeader(CsvKind kind) {
   return out + "\r\n";
 }
 
-std::string WriteCsvRecord(CsvKind kind, const Contact& contact) {
+std::string WriteCsvRecord(CsvKind kind, const Contact& contact, bool* controlsDropped) {
+  if (controlsDropped) *controlsDropped = false;
   std::string out;
   bool first = true;
   for (const ExportColumn& c : ExportColumns(kind)) {

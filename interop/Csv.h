@@ -24,6 +24,7 @@ enum class CsvKind { Google, OutlookChinese };
 // The header row and one record per contact, CRLF, quoted where needed; in UTF-8 (the caller adds the BOM
 // for Google and converts to GBK for Outlook).
 std::string WriteCsvHeader(CsvKind kind);
-std::string WriteCsvRecord(CsvKind kind, const Contact& c);
+// *controlsDropped is set when a value held characters no reader takes (NUL and other controls), left out.
+std::string WriteCsvRecord(CsvKind kind, const Contact& c, bool* controlsDropped = nullptr);
 
 }  // namespace interop

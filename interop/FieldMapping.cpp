@@ -28,6 +28,11 @@ const FieldMapping kFieldMappings[kFieldCount] = {
 const char kPhoneLabel[] = "电话：";
 const char kEmailLabel[] = "电子邮件：";
 const char kWebLabel[] = "网址：";
+const char kBirthdayLabel[] = "生日：";
+const char kOrganizationLabel[] = "单位：";
+const char kTitleLabel[] = "职务：";
+const char kAddressLabel[] = "地址：";
+const char kNameLabel[] = "姓名：";
 
 const char* FieldLabel(size_t field) { return field < kFieldCount ? kFieldLabels[field] : ""; }
 

@@ -24,10 +24,16 @@ extern const FieldMapping kFieldMappings[kFieldCount];  // in field order
 // Our own name of each field ("姓名", …, UTF-8): CSV headers of our own and the labels of NOTE lines.
 const char* FieldLabel(size_t field);
 
-// Labels of the lines that carry what has no field of its own, in 其他 ("电话：…").
+// Labels of the lines that carry what has no field of its own, in 其他 ("电话：…"). The vCard writer gives
+// the lines of a birthday, an organisation, a title, an address and a web address back to their properties.
 extern const char kPhoneLabel[];
 extern const char kEmailLabel[];
 extern const char kWebLabel[];
+extern const char kBirthdayLabel[];
+extern const char kOrganizationLabel[];
+extern const char kTitleLabel[];
+extern const char kAddressLabel[];
+extern const char kNameLabel[];  // the whole name of a contact stored under a shorter or changed one
 
 // The labelled lines of 其他 for the fields that have no standard vCard property (age, sex, QQ), as the vCard
 // writer appends them to NOTE; the reader takes them off again when our own properties say the same.

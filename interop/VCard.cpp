@@ -607,7 +607,7 @@ base::Bytes PngOfPhoto(const base::Bytes& photo) {
 
 }  // namespace
 
-std::string WriteVCard(const Contact& c, bool* photoLeftOut) {
+std::string WriteVCard(const Contact& c, CardNotes* notes) {
   std::string out = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
   AppendProperty(out, "N", EscapeText(c.fields[kName], true) + ";;;;");
   AppendProperty(out, "FN", EscapeText(c.fields[kName]));
@@ -646,7 +646,12 @@ std::string WriteVCard(const Contact& c, bool* photoLeftOut) {
     converted = PngOfPhoto(c.photo);
     if (!converted.empty()) type = "PNG";
   }
-  if (photoLeftOut) *photoLeftOut = convert && !type;
+  if (notes) {
+    notes->photo = c.photo.empty() ? PhotoOutcome::None
+                   : !convert      ? PhotoOutcome::AsStored
+                   : type          ? PhotoOutcome::Converted
+                                   : PhotoOutcome::Damaged;
+  }
   if (type) {
     std::string line = "PHOTO;ENCODING=b;TYPE=";
     line += type;

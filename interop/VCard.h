@@ -47,9 +47,22 @@ struct VCardContacts {
 };
 VCardContacts ReadVCardContacts(std::string_view file, Date today);
 
+// What became of a contact on its way into a card.
+enum class PhotoOutcome {
+  None,       // no photo
+  AsStored,   // JPEG, PNG or GIF, as stored
+  Converted,  // another form, written as PNG
+  Damaged,    // does not decode: left out
+  TooLarge,   // decodes, but is larger than can be converted: left out
+};
+struct CardNotes {
+  PhotoOutcome photo = PhotoOutcome::None;
+  bool controlsDropped = false;  // a value held characters no reader takes (NUL and other controls): left out
+};
+
 // vCard 3.0: UTF-8 without BOM, CRLF, folded at 75 octets between characters, full escaping, N and FN,
 // ;CHARSET=UTF-8 on every non-ASCII property. JPEG, PNG and GIF photos go as they are stored; any other
-// form is converted to PNG, and a photo that does not decode is left out: *photoLeftOut is then set.
-std::string WriteVCard(const Contact& c, bool* photoLeftOut = nullptr);
+// form is converted to PNG, and a photo that does not convert is left out (*notes says which).
+std::string WriteVCard(const Contact& c, CardNotes* notes = nullptr);
 
 }  // namespace interop

@@ -88,6 +88,34 @@ std::string FallbackName(const NameFallback& f) {
   return {};
 }
 
+namespace {
+
+bool IsBlankOrBreak(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+std::string TrimValue(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && IsBlankOrBreak(text[b])) ++b;
+  while (e > b && IsBlankOrBreak(text[e - 1])) --e;
+  return std::string(text.substr(b, e - b));
+}
+
+std::string NameFromText(std::string_view text) {
+  const std::string t = TrimValue(text);
+  std::string out;
+  out.reserve(t.size());
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] != '\r' && t[i] != '\n') {
+      out += t[i];
+      continue;
+    }
+    while (i + 1 < t.size() && (t[i + 1] == '\r' || t[i + 1] == '\n')) ++i;
+    if (!out.empty() && out.back() != ' ' && t[i + 1] != ' ') out += ' ';
+  }
+  return out;
+}
+
 std::string WithCrLf(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -31,6 +31,13 @@ struct NameFallback {
 };
 std::string FallbackName(const NameFallback& f);
 
+// A single-line value without the blanks and line breaks at either end (an unfolded telephone, iOS's FN
+// that ends in a line break).
+std::string TrimValue(std::string_view text);
+
+// A name as one line: trimmed like a value, and every run of line breaks inside it one blank.
+std::string NameFromText(std::string_view text);
+
 // Line breaks as the edit boxes hold them: CR LF for LF, CR or CR LF.
 std::string WithCrLf(std::string_view text);
 

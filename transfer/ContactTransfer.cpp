@@ -115,9 +115,9 @@ ExportResult WriteContactsFile(const std::string& path, ExportFormat format, con
   }
   for (const std::string& name : names) {
     if (format == ExportFormat::VCard) {
-      bool leftOut = false;
-      file.Write(interop::WriteVCard(StoredContact(name), &leftOut));
-      result.photosLeftOut += leftOut;
+      interop::CardNotes notes;
+      file.Write(interop::WriteVCard(StoredContact(name), &notes));
+      result.photosLeftOut += notes.photo == interop::PhotoOutcome::Damaged || notes.photo == interop::PhotoOutcome::TooLarge;
       continue;
     }
     std::array<std::string, 10> values;
@@ -137,11 +137,11 @@ ExportResult WriteContactsFile(const std::string& path, ExportFormat format, con
 ExportResult WriteCardFile(const std::string& path, const std::array<std::string, 10>& values,
                            const base::Bytes& photo) {
   ExportResult result;
-  bool leftOut = false;
+  interop::CardNotes notes;
   os::FileReplacement file(path);
   file.Create();
-  file.Write(interop::WriteVCard(ContactFromGbk(values, photo), &leftOut));
-  result.photosLeftOut = leftOut;
+  file.Write(interop::WriteVCard(ContactFromGbk(values, photo), &notes));
+  result.photosLeftOut = notes.photo == interop::PhotoOutcome::Damaged || notes.photo == interop::PhotoOutcome::TooLarge;
   result.written = file.Commit();
   result.error = file.Error();
   return result;

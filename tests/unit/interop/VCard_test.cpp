@@ -333,9 +333,9 @@ TEST(VCardWriter, PhotosPhonesDoNotShowGoAsPng) {
     c.fields[kName] = "A";
     c.photo = t.photo;
     const Bytes stored = c.photo;
-    bool leftOut = true;
-    const std::string card = WriteVCard(c, &leftOut);
-    EXPECT_FALSE(leftOut);
+    CardNotes notes;
+    const std::string card = WriteVCard(c, &notes);
+    EXPECT_EQ(notes.photo, PhotoOutcome::Converted);
     EXPECT_EQ(c.photo, stored);
     EXPECT_EQ(PhotoLine(card), "PHOTO;ENCODING=b;TYPE=PNG");
 
@@ -371,9 +371,9 @@ TEST(VCardWriter, PhotosThatDoNotDecodeAreLeftOut) {
     Contact c;
     c.fields[kName] = "A";
     c.photo = t.photo;
-    bool leftOut = false;
-    const std::string card = WriteVCard(c, &leftOut);
-    EXPECT_TRUE(leftOut);
+    CardNotes notes;
+    const std::string card = WriteVCard(c, &notes);
+    EXPECT_EQ(notes.photo, PhotoOutcome::Damaged);
     EXPECT_EQ(card.find("PHOTO"), std::string::npos);
   }
   for (const char* jpegPngGif : {"\xFF\xD8\xFF not decoded", "\x89PNG\r\n\x1A\n", "GIF89a"}) {
@@ -381,9 +381,9 @@ TEST(VCardWriter, PhotosThatDoNotDecodeAreLeftOut) {
     Contact c;
     c.fields[kName] = "A";
     c.photo.assign(jpegPngGif, jpegPngGif + std::strlen(jpegPngGif));
-    bool leftOut = true;
-    const std::string card = WriteVCard(c, &leftOut);
-    EXPECT_FALSE(leftOut) << "a form phones show goes as stored";
+    CardNotes notes;
+    const std::string card = WriteVCard(c, &notes);
+    EXPECT_EQ(notes.photo, PhotoOutcome::AsStored) << "a form phones show goes as stored";
     EXPECT_EQ(ReadOne(card).photo, c.photo);
   }
 }
