@@ -17,8 +17,9 @@ struct VCardProperty {
   std::string name;                                        // upper case, without its group
   std::vector<std::pair<std::string, std::string>> params;  // upper-case names; a bare 2.1 parameter is a TYPE
   std::string value;                                       // UTF-8
-  base::Bytes binary;                                  // a base64 or data: URI value, decoded
+  base::Bytes binary;                                      // a base64 or data: URI value, decoded
   bool isBinary = false;
+  bool cut = false;  // the value ran past what a card may hold (a photo over 64 MB, a text over 1 MB): not whole
   bool HasType(std::string_view type) const;  // TYPE=…, letter case ignored (also PREF=1 for "PREF")
   std::string Param(std::string_view name) const;
 };
