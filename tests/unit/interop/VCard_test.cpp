@@ -375,6 +375,99 @@ TEST(VCardWriter, RoundTripIsExact) {
   EXPECT_EQ(back.fields, c.fields);
 }
 
+// The labelled lines at the end of 其他 go back to their properties, so that other address books show them in
+// their places, and the card still reads back as the contact it came from, field for field.
+TEST(VCardWriter, LabelledLinesGoBackToTheirProperties) {
+  struct Case {
+    const char* name;
+    std::array<std::string, kFieldCount> fields;
+    std::string body;  // the card between VERSION and END
+  };
+  const Case cases[] = {
+      {"every kind, in the reader's order",
+       {"Bob Smith", "36", "", "", "Bobby", "", "94043", "+1 555 0100", "1600 Amphitheatre Pkwy",
+        "Met at the fair\r\n生日：1990-01-15\r\n单位：Acme Inc. Sales\r\n职务：Manager\r\n"
+        "地址：1 Main St, Springfield, IL 62701, USA\r\n电话：+1 555 0199\r\n电话：+1 555 0198\r\n"
+        "电子邮件：bob@example.com\r\n网址：https://example.com/?a=1,2;b"},
+       "N:Bob Smith;;;;\r\nFN:Bob Smith\r\nX-YSL-AGE:36\r\nNICKNAME:Bobby\r\nTEL;TYPE=CELL:+1 555 0100\r\n"
+       "ADR;TYPE=HOME:;;1600 Amphitheatre Pkwy;;;94043;\r\nBDAY:1990-01-15\r\nORG:Acme Inc. Sales\r\n"
+       "TITLE:Manager\r\nADR:;;1 Main St\\, Springfield\\, IL 62701\\, USA;;;;\r\nTEL:+1 555 0199\r\n"
+       "TEL:+1 555 0198\r\nEMAIL;TYPE=INTERNET:bob@example.com\r\nURL:https://example.com/?a=1,2;b\r\n"
+       "NOTE;CHARSET=UTF-8:Met at the fair\\n年龄：36\r\n"},
+      {"a birthday without an age: an empty X-YSL-AGE, or the reader would work one out",
+       {"A", "", "", "", "", "", "", "", "", "生日：1990-01-15"},
+       "N:A;;;;\r\nFN:A\r\nX-YSL-AGE:\r\nBDAY:1990-01-15\r\n"},
+      {"organisation and title without 备注 stay: they would come back as it",
+       {"A", "", "", "", "", "", "", "", "", "单位：Acme\r\n职务：Boss"},
+       "N:A;;;;\r\nFN:A\r\nNOTE;CHARSET=UTF-8:单位：Acme\\n职务：Boss\r\n"},
+      {"an address without the home one stays; the web address after it goes",
+       {"A", "", "", "", "", "", "", "", "", "地址：1 Main St\r\n网址：https://a.example"},
+       "N:A;;;;\r\nFN:A\r\nURL:https://a.example\r\nNOTE;CHARSET=UTF-8:地址：1 Main St\r\n"},
+      {"a telephone without the main one stays",
+       {"A", "", "", "", "", "", "", "", "", "电话：1"}, "N:A;;;;\r\nFN:A\r\nNOTE;CHARSET=UTF-8:电话：1\r\n"},
+      {"out of order: only the lines after the last one out of order go",
+       {"A", "36", "", "", "", "", "", "", "", "电子邮件：a@example.com\r\n生日：1990-01-15"},
+       "N:A;;;;\r\nFN:A\r\nX-YSL-AGE:36\r\nBDAY:1990-01-15\r\nNOTE;CHARSET=UTF-8:电子邮件：a@example.com\\n年龄：36\r\n"},
+      {"two birthdays: the last goes",
+       {"A", "35", "", "", "", "", "", "", "", "生日：1990-01-01\r\n生日：1991-02-02"},
+       "N:A;;;;\r\nFN:A\r\nX-YSL-AGE:35\r\nBDAY:1991-02-02\r\nNOTE;CHARSET=UTF-8:生日：1990-01-01\\n年龄：35\r\n"},
+      {"text after the labelled lines: nothing goes",
+       {"A", "", "", "", "", "", "", "", "", "生日：1990-01-15\r\nfree text"},
+       "N:A;;;;\r\nFN:A\r\nNOTE;CHARSET=UTF-8:生日：1990-01-15\\nfree text\r\n"},
+      {"an empty first line stays with the line after it",
+       {"A", "", "", "", "", "", "", "", "", "\r\n网址：https://a.example"},
+       "N:A;;;;\r\nFN:A\r\nNOTE;CHARSET=UTF-8:\\n网址：https://a.example\r\n"},
+      {"values our reader would not give back the same stay",
+       {"A", "", "", "", "", "", "", "2", "", "电话： 1\r\n网址：C:\\dir\r\n生日：明年\r\n电子邮件："},
+       "N:A;;;;\r\nFN:A\r\nTEL;TYPE=CELL:2\r\nNOTE;CHARSET=UTF-8:电话： 1\\n网址：C:\\\\dir\\n生日：明年\\n电子\r\n 邮件：\r\n"},
+      {"Chinese organisation and address lines",
+       {"张三", "", "", "", "小张", "", "", "", "天河路1号", "单位：某公司 销售部\r\n地址：中国广东省深圳市公司路2号 518000"},
+       "N;CHARSET=UTF-8:张三;;;;\r\nFN;CHARSET=UTF-8:张三\r\nNICKNAME;CHARSET=UTF-8:小张\r\n"
+       "ADR;TYPE=HOME;CHARSET=UTF-8:;;天河路1号;;;;\r\nORG;CHARSET=UTF-8:某公司 销售部\r\n"
+       "ADR;CHARSET=UTF-8:;;中国广东省深圳市公司路2号 518000;;;;\r\n"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    Contact c;
+    c.fields = t.fields;
+    const std::string card = WriteVCard(c);
+    EXPECT_EQ(card, "BEGIN:VCARD\r\nVERSION:3.0\r\n" + t.body + "END:VCARD\r\n");
+    EXPECT_EQ(ReadOne(card).fields, c.fields);
+  }
+}
+
+// NUL and the other C0 controls but TAB are no text any reader takes (ours refuses a file with NUL): they
+// are left out, and the writer says so.
+TEST(VCardWriter, ControlCharactersAreLeftOut) {
+  const struct {
+    const char* name;
+    size_t field;
+    std::string value;
+    std::string line;
+    bool dropped;
+  } cases[] = {
+      {"NUL in the name", kName, std::string("Bo\0b", 4), "FN:Bob", true},
+      {"bell and escape in the remark", kRemarks, "a\x07\x1B" "b", "NICKNAME:ab", true},
+      {"unit separator in 其他", kOther, "x\x1Fy", "NOTE:xy", true},
+      {"TAB, CR and LF are text", kOther, "x\ty\r\nz\rw", "NOTE:x\ty\\nz\\nw", false},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    Contact c;
+    c.fields[kName] = "Bob";
+    c.fields[t.field] = t.value;
+    CardNotes notes;
+    const std::string card = WriteVCard(c, &notes);
+    EXPECT_EQ(notes.controlsDropped, t.dropped);
+    EXPECT_NE(card.find("\r\n" + t.line + "\r\n"), std::string::npos) << card;
+    for (const char ch : card) {
+      const auto u = static_cast<unsigned char>(ch);
+      EXPECT_TRUE(u >= 0x20 || ch == '\t' || ch == '\r' || ch == '\n') << "control " << int(u);
+    }
+    EXPECT_EQ(ReadVCardContacts(card, kToday).contacts.size(), 1u);
+  }
+}
+
 // A 24-bit bitmap whose six pixels all differ, and one of 32 bits with an alpha mask.
 Bytes SixColourBmp(int bpp) {
   Dib d;
