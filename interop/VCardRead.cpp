@@ -207,7 +207,7 @@ bool ContactFromVCard(const VCard& card, Date today, Contact* contact) {
   }
 
   if (c.fields[kName].empty()) {
-    c.fields[kName] = FallbackName({nickname, organization, email, c.fields[kTelephone]});
+    c.fields[kName] = NameFromText(FallbackName({nickname, organization, email, c.fields[kTelephone]}));
   }
 
   // The first photo whose bytes begin as a picture form does; other bytes (a damaged card, a photo cut
