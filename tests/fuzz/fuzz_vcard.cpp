@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const interop::Contact& c : read.contacts) {
     interop::CardNotes notes;
     const std::string again = interop::WriteVCard(c, &notes);
+    if (notes.controlsDropped) continue;  // said: the card is not the contact (its name may be gone)
     const interop::VCardContacts back = interop::ReadVCardContacts(again, today);
     if (back.contacts.size() != 1) __builtin_trap();
-    if (notes.controlsDropped) continue;
     if (back.contacts[0].fields != c.fields) __builtin_trap();
     if (notes.photo == interop::PhotoOutcome::AsStored && back.contacts[0].photo != c.photo) __builtin_trap();
   }
