@@ -307,9 +307,11 @@ bool ParseProperty(std::string_view line, bool cut, Charset partCharset, VCardPr
     p->cut = p->cut || tooLarge;
     return true;
   }
-  if (StartsWithNoCase(raw, "data:")) {
+  const bool media = p->name == "PHOTO" || p->name == "LOGO" || p->name == "SOUND" || p->name == "KEY";
+  if (media && StartsWithNoCase(raw, "data:")) {
     // 4.0: data:image/jpeg;base64,…, a text value whose comma may come escaped (RFC 6350 3.4), as ical.js
     // writes it: "data:image/jpeg;base64\,/9j/…". The base64 has no escapes: only the head is unescaped.
+    // Only the properties whose value is media are such URIs: a telephone or a note saying "data:" is text.
     const size_t comma = raw.find(',');
     if (comma != std::string_view::npos) {
       std::string meta = UnescapeVCardText(raw.substr(0, comma + 1));

@@ -42,29 +42,26 @@ struct CardText {
           if (i + 1 < v.size() && v[i + 1] == '\n') ++i;
           break;
         case '\n': e += "\\n"; break;
-        case '\t': e += c; break;
-        default:
-          if (static_cast<unsigned char>(c) < 0x20) {
-            controlsDropped = true;
-          } else {
-            e += c;
-          }
+        default: Append(e, c);
       }
     }
     return e;
   }
 
-  // A value that is a URI, not text (URL): as it is, but without controls.
+  // A value that is a URI, not text (URL): as it is, but without controls (the lines of 其他 it comes from
+  // hold no line break).
   std::string Uri(std::string_view v) {
     std::string e;
-    for (const char c : v) {
-      if (static_cast<unsigned char>(c) < 0x20) {
-        controlsDropped = true;
-      } else {
-        e += c;
-      }
-    }
+    for (const char c : v) Append(e, c);
     return e;
+  }
+
+  void Append(std::string& e, char c) {
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
+      controlsDropped = true;
+    } else {
+      e += c;
+    }
   }
 
   // Folds a content line at 75 octets, never inside a UTF-8 character, and ends it with CR LF.

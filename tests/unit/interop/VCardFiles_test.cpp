@@ -217,6 +217,8 @@ TEST(VCardFiles, CrashersGiveTheirCleanResult) {
       {"crash-e454a7db649587cc101afb01a00063c26a46178d", VCardError::None, 1},
       // A name of one control character (a telephone's): the writer leaves it out, so the card has no name.
       {"crash-0953b646fa9877c6fae5498c90150597c30fbfdf", VCardError::None, 1},
+      // A telephone "data:image/jpeg;base64,Doe": text, not a photo's bytes.
+      {"crash-90403e2b92eb34c39d554b95d89d2e8d3b96f8c1", VCardError::None, 1},
   };
   for (const auto& t : kCrashers) {
     SCOPED_TRACE(t.file);

@@ -91,6 +91,8 @@ TEST(VCardReader, Quirks) {
        kOther, "电话：2"},
       {"3.0 TEL;VALUE=uri", Card("FN:A\r\nTEL;VALUE=URI:Tel:+1-650-253-0000\r\n"), kTelephone, "+1-650-253-0000"},
       {"3.0 TEL text keeps what it says", Card("FN:A\r\nTEL:tel:1\r\n"), kTelephone, "tel:1"},
+      {"a data: text in a property that is no media stays text",
+       Card("FN:A\r\nNOTE:data:image/jpeg;base64\\,SGk=\r\n"), kOther, "data:image/jpeg;base64,SGk="},
       {"CATEGORIES", Card("FN:A\r\nCATEGORIES:朋友,同学\r\n"), kRelation, "朋友,同学"},
       {"BDAY as the age today", Card("FN:A\r\nBDAY:1990-06-16\r\n"), kAge, "35"},
       {"BDAY compact, birthday today", Card("FN:A\r\nBDAY:19900615\r\n"), kAge, "36"},
