@@ -17,8 +17,9 @@ struct VCardProperty {
   std::string name;                                        // upper case, without its group
   std::vector<std::pair<std::string, std::string>> params;  // upper-case names; a bare 2.1 parameter is a TYPE
   std::string value;                                       // UTF-8
-  base::Bytes binary;                                  // a base64 or data: URI value, decoded
+  base::Bytes binary;                                      // a base64 or data: URI value, decoded
   bool isBinary = false;
+  bool cut = false;  // the value ran past what a card may hold (a photo over 64 MB, a text over 1 MB): not whole
   bool HasType(std::string_view type) const;  // TYPE=…, letter case ignored (also PREF=1 for "PREF")
   std::string Param(std::string_view name) const;
 };
@@ -36,10 +37,18 @@ VCardFile ParseVCards(std::string_view file);
 std::vector<std::string> SplitVCardValue(std::string_view value, char separator);
 std::string UnescapeVCardText(std::string_view value);
 
-// A card as a contact; false for a card with no name of any kind (NICKNAME, ORG, e-mail, telephone).
+// A card as a contact; false for a card with no name of any kind (NICKNAME, ORG, e-mail, telephone). Every
+// value but 其他 is trimmed, the name made one line. What has no field of its own follows NOTE in 其他 as
+// labelled lines (extraLines), in this order: 生日 (BDAY as written), 单位 and 职务 (ORG and TITLE, when
+// NICKNAME is 备注), 地址 (the addresses after the home or first one, which fills 家庭地址 and 邮政编码), 电话
+// (the telephones but the main one), 电子邮件, 网址. An address is written as people write it: Latin street
+// first, comma-separated, the postal code after the region ("1 Main St, Springfield, IL 62701, USA"); Chinese
+// from the country down, without separators, the postal code after a blank ("中国广东省深圳市公司路2号 518000").
 bool ContactFromVCard(const VCard& card, Date today, Contact* contact);
 
-// The whole file read as contacts; a file that fails gives only its error.
+// The whole file read as contacts, a card at a time; a file that fails gives only its error. Files put one
+// after another are read whole, each part in the charset its byte-order mark names. A photo over 64 MB is
+// not kept (photoUnrecognised); a text value is kept to 1 MB, which the store refuses as too long anyway.
 struct VCardContacts {
   VCardError error = VCardError::None;
   std::vector<Contact> contacts;
@@ -61,8 +70,10 @@ struct CardNotes {
 };
 
 // vCard 3.0: UTF-8 without BOM, CRLF, folded at 75 octets between characters, full escaping, N and FN,
-// ;CHARSET=UTF-8 on every non-ASCII property. JPEG, PNG and GIF photos go as they are stored; any other
-// form is converted to PNG, and a photo that does not convert is left out (*notes says which).
+// ;CHARSET=UTF-8 on every non-ASCII property, no control character but TAB. The labelled lines at the end of
+// 其他 go back to BDAY, ORG, TITLE, ADR, TEL, EMAIL and URL as far as ReadVCardContacts makes the same lines
+// of them again, so the card reads back as the contact. JPEG, PNG and GIF photos go as they are stored; any
+// other form is converted to PNG, and a photo that does not convert is left out (*notes says which).
 std::string WriteVCard(const Contact& c, CardNotes* notes = nullptr);
 
 }  // namespace interop

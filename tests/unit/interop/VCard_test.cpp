@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,16 +56,15 @@ TEST(VCardReader, Quirks) {
       {"folded line, fold inside a UTF-8 character", Card("FN:\xE5\xBC\r\n \xA0三\r\n"), kName, "张三"},
       {"folded with a tab", Card("FN:A\r\nNOTE:ab\r\n\tcd\r\n"), kOther, "abcd"},
       {"escapes after decoding", Card("FN:A\r\nNOTE:a\\nb\\,c\\;d\\\\e\r\n"), kOther, "a\r\nb,c;d\\e"},
-      {"blanks at the ends kept", Card("FN:  张三 \r\n"), kName, "  张三 "},
       {"N put together, Chinese", Card("N:张;三;;;\r\n"), kName, "张三"},
       {"N put together, Latin", Card("N:Doe;John;Q;;\r\n"), kName, "John Q Doe"},
       {"TEL: PREF wins", Card("FN:A\r\nTEL;TYPE=CELL:1\r\nTEL;TYPE=HOME,PREF:2\r\n"), kTelephone, "2"},
       {"TEL: CELL wins over the first", Card("FN:A\r\nTEL;HOME:1\r\nTEL;CELL:2\r\n"), kTelephone, "2"},
       {"TEL: the others go to 其他", Card("FN:A\r\nTEL;HOME:1\r\nTEL;CELL:2\r\nEMAIL:a@example.com\r\n"), kOther,
        "电话：1\r\n电子邮件：a@example.com"},
-      {"ADR: home, else first; region city street", Card("FN:A\r\nADR;TYPE=WORK:;;w;;;1;\r\n"
+      {"ADR: home, else first; country region city street", Card("FN:A\r\nADR;TYPE=WORK:;;w;;;1;\r\n"
                                                           "ADR;TYPE=HOME:;;某路1号;深圳;广东;518000;中国\r\n"),
-       kAddress, "广东深圳某路1号"},
+       kAddress, "中国广东深圳某路1号"},
       {"ADR: postal code of that address", Card("FN:A\r\nADR;TYPE=HOME:;;某路1号;深圳;广东;518000;中国\r\n"),
        kPostalCode, "518000"},
       {"X-QQ", Card("FN:A\r\nX-QQ:10001\r\n"), kQq, "10001"},
@@ -91,6 +91,8 @@ TEST(VCardReader, Quirks) {
        kOther, "电话：2"},
       {"3.0 TEL;VALUE=uri", Card("FN:A\r\nTEL;VALUE=URI:Tel:+1-650-253-0000\r\n"), kTelephone, "+1-650-253-0000"},
       {"3.0 TEL text keeps what it says", Card("FN:A\r\nTEL:tel:1\r\n"), kTelephone, "tel:1"},
+      {"a data: text in a property that is no media stays text",
+       Card("FN:A\r\nNOTE:data:image/jpeg;base64\\,SGk=\r\n"), kOther, "data:image/jpeg;base64,SGk="},
       {"CATEGORIES", Card("FN:A\r\nCATEGORIES:朋友,同学\r\n"), kRelation, "朋友,同学"},
       {"BDAY as the age today", Card("FN:A\r\nBDAY:1990-06-16\r\n"), kAge, "35"},
       {"BDAY compact, birthday today", Card("FN:A\r\nBDAY:19900615\r\n"), kAge, "36"},
@@ -116,6 +118,97 @@ TEST(VCardReader, Quirks) {
       file = "\xFF\xFE" + u16("BEGIN:VCARD\r\nVERSION:3.0\r\n") + file.substr(2) + u16("END:VCARD\r\n");
     }
     EXPECT_EQ(ReadOne(file).fields[c.field], c.want);
+  }
+}
+
+// Every value but 其他 without the blanks and line breaks at its ends, the name on one line.
+TEST(VCardReader, ValuesAreTrimmed) {
+  const FieldCase cases[] = {
+      {"iOS: FN ends in an escaped line break", Card("N:Smith;Bob;;;\r\nFN:Bob Smith\\n\r\n"), kName, "Bob Smith"},
+      {"FN over two lines is one", Card("FN:Bob\\n Smith\\n\\nJr\r\n"), kName, "Bob Smith Jr"},
+      {"blanks around FN", Card("FN:  张三 \r\n"), kName, "张三"},
+      {"N's parts trimmed before they are joined", Card("N: Doe ; John ;;;\r\n"), kName, "John Doe"},
+      {"TEL unfolded with blanks around it", Card("FN:A\r\nTEL;TYPE=CELL: +86 20\r\n  8888 0000 \r\n"), kTelephone,
+       "+86 20 8888 0000"},
+      {"4.0 tel: URI with blanks", "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:A\r\nTEL;VALUE=uri: tel: +1-650 \r\nEND:VCARD\r\n",
+       kTelephone, "+1-650"},
+      {"Outlook 2.1 quoted-printable name ending in CR LF",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E5=BC=A0=E4=B8=89=0D=0A\r\nEND:VCARD\r\n",
+       kName, "张三"},
+      {"X-QQ", Card("FN:A\r\nX-QQ: 10001\\n\r\n"), kQq, "10001"},
+      {"X-YSL-AGE", Card("FN:A\r\nX-YSL-AGE:30 \r\n"), kAge, "30"},
+      {"NICKNAME", Card("FN:A\r\nNICKNAME:\t小张 \r\n"), kRemarks, "小张"},
+      {"CATEGORIES", Card("FN:A\r\nCATEGORIES: 朋友 \r\n"), kRelation, "朋友"},
+      {"ADR components", Card("FN:A\r\nADR;TYPE=HOME:;; 某路1号 ; 深圳 ;; 518000 ;\r\n"), kAddress, "深圳某路1号"},
+      {"ADR postal code", Card("FN:A\r\nADR;TYPE=HOME:;; 某路1号 ; 深圳 ;; 518000 ;\r\n"), kPostalCode, "518000"},
+      {"GENDER", Card("FN:A\r\nGENDER: F \r\n"), kSex, "女"},
+      {"NOTE is kept as written", Card("FN:A\r\nNOTE: a \\n\r\n"), kOther, " a \r\n"},
+  };
+  for (const FieldCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadOne(c.file).fields[c.field], c.want);
+  }
+}
+
+// What has no field of its own comes into 其他 as labelled lines, after NOTE, in one order: birthday,
+// organisation and title (when the nickname is 备注), the other addresses, telephones, e-mail, web addresses.
+TEST(VCardReader, DataWithoutAFieldGoesToOtherAsLines) {
+  using Fields = std::array<std::string, kFieldCount>;
+  const struct {
+    const char* name;
+    std::string file;
+    Fields want;
+    bool extraLines;
+  } cases[] = {
+      {"iOS 3.0, a nickname, two addresses",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Apple Inc.//iPhone OS 17.0//EN\r\nN:Smith;Bob;;;\r\nFN:Bob Smith\\n\r\n"
+       "NICKNAME:Bobby\r\nORG:Acme Inc.;Sales;\r\nTITLE:Manager\r\n"
+       "item1.EMAIL;type=INTERNET;type=pref:bob@example.com\r\nTEL;type=CELL;type=VOICE;type=pref:+1 555 0100\r\n"
+       "TEL;type=WORK;type=VOICE:+1 555 0199\r\n"
+       "item2.ADR;type=HOME;type=pref:;;1600 Amphitheatre Pkwy;Mountain View;CA;94043;USA\r\n"
+       "item3.ADR;type=WORK:;Suite 5;1 Main St;Springfield;IL;62701;USA\r\nitem4.URL;type=pref:https://example.com\r\n"
+       "BDAY;value=date:1990-01-15\r\nEND:VCARD\r\n",
+       {"Bob Smith", "36", "", "", "Bobby", "", "94043", "+1 555 0100", "1600 Amphitheatre Pkwy, Mountain View, CA, USA",
+        "生日：1990-01-15\r\n单位：Acme Inc. Sales\r\n职务：Manager\r\n地址：1 Main St, Suite 5, Springfield, IL 62701, USA\r\n"
+        "电话：+1 555 0199\r\n电子邮件：bob@example.com\r\n网址：https://example.com"},
+       true},
+      {"Android 2.1 quoted-printable, Chinese addresses",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E5=BC=A0;=E4=B8=89;;;\r\n"
+       "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E5=BC=A0=E4=B8=89\r\nTEL;CELL:138 0000 0001\r\n"
+       "TEL;HOME:020 8888 0000\r\nADR;HOME;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:;;=E5=A4=A9=E6=B2=B3=E8=B7=AF=31=E5=8F=B7;"
+       "=E5=B9=BF=E5=B7=9E=E5=B8=82;=E5=B9=BF=E4=B8=9C=E7=9C=81;510000;=E4=B8=AD=E5=9B=BD\r\n"
+       "ADR;WORK;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:;;=E5=85=AC=E5=8F=B8=E8=B7=AF=32=E5=8F=B7;"
+       "=E6=B7=B1=E5=9C=B3=E5=B8=82;=E5=B9=BF=E4=B8=9C=E7=9C=81;518000;=E4=B8=AD=E5=9B=BD\r\nBDAY:1985-03-02\r\n"
+       "END:VCARD\r\n",
+       {"张三", "41", "", "", "", "", "510000", "138 0000 0001", "中国广东省广州市天河路1号",
+        "生日：1985-03-02\r\n地址：中国广东省深圳市公司路2号 518000\r\n电话：020 8888 0000"},
+       true},
+      {"Thunderbird 4.0 (ical.js): the work address is the only one, so the main one",
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Jane Doe\r\nN:Doe;Jane;;;\r\nEMAIL;PREF=1:jane@example.com\r\n"
+       "TEL;TYPE=cell;VALUE=uri:tel:+1-650-253-0000\r\nTEL;TYPE=work;VALUE=uri:tel:+1-650-253-0001\r\n"
+       "ADR;TYPE=work:;;1 Main St;Springfield;IL;62701;USA\r\nURL;VALUE=url:https://example.org\r\n"
+       "BDAY;VALUE=DATE:19900115\r\nNOTE:Met at the fair\r\nEND:VCARD\r\n",
+       {"Jane Doe", "36", "", "", "", "", "62701", "+1-650-253-0000", "1 Main St, Springfield, IL, USA",
+        "Met at the fair\r\n生日：19900115\r\n电话：+1-650-253-0001\r\n电子邮件：jane@example.com\r\n网址：https://example.org"},
+       true},
+      {"Outlook 2.1: GBK quoted-printable note over a soft break, a birthday beside our own age",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=gb2312:\xC0\xEE;\xCB\xC4\r\nFN;CHARSET=gb2312:\xC0\xEE\xCB\xC4\r\n"
+       "NOTE;CHARSET=gb2312;ENCODING=QUOTED-PRINTABLE:=B5=DA=D2=BB=0D=0A=\r\n=B5=DA=B6=FE\r\nX-YSL-AGE:20\r\n"
+       "BDAY:19850302\r\nX-MS-OL-DEFAULT-POSTAL-ADDRESS:0\r\nEND:VCARD\r\n",
+       {"李四", "20", "", "", "", "", "", "", "", "第一\r\n第二\r\n生日：19850302"}, true},
+      {"Google 3.0: without a nickname, ORG and TITLE are 备注 and nothing is added",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Li Lei\r\nN:Li;Lei;;;\r\nTEL;TYPE=CELL:+86 20 8888 0000\r\nORG:Acme\r\n"
+       "TITLE:Sales\r\nEND:VCARD\r\n",
+       {"Li Lei", "", "", "", "Acme Sales", "", "", "+86 20 8888 0000", "", ""}, false},
+      {"an address that is all blanks adds no line",
+       Card("FN:A\r\nADR;TYPE=HOME:;;Road 1;;;;\r\nADR;TYPE=WORK:; ;;;;;\r\n"), {"A", "", "", "", "", "", "", "", "Road 1", ""},
+       false},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    const Contact c = ReadOne(t.file);
+    EXPECT_EQ(c.fields, t.want);
+    EXPECT_EQ(c.extraLines, t.extraLines);
   }
 }
 
@@ -262,7 +355,7 @@ TEST(VCardWriter, FoldsAt75OctetsBetweenCharacters) {
 
 TEST(VCardWriter, RoundTripIsExact) {
   Contact c;
-  c.fields = {" 张三 ", "30 ", "女", "a,b;c", "\\n not a break", "10001", "100000 ", "138-0000-0001;2",
+  c.fields = {"张三", "30", "女", "a,b;c", "\\n not a break", "10001", "100000", "138-0000-0001;2",
               "某路\r\n1号", "\r\n第一行 \r\n\"quoted\" ;,\\\r\n"};
   for (int i = 0; i < 5000; ++i) c.photo.push_back(static_cast<unsigned char>(i * 7));
   c.photo[0] = 0xFF, c.photo[1] = 0xD8, c.photo[2] = 0xFF;
@@ -273,6 +366,108 @@ TEST(VCardWriter, RoundTripIsExact) {
   c.fields[kOther] = "年龄：30 ";  // a note that looks like one of the writer's own lines stays
   back = ReadOne(WriteVCard(c));
   EXPECT_EQ(back.fields, c.fields);
+
+  // Blanks at the ends of a single-line value are not kept (no reader keeps them), and change nothing else.
+  Contact padded = c;
+  padded.fields[kName] = " 张三\r\n";
+  padded.fields[kAge] = "30 ";
+  padded.fields[kQq] = "\t10001";
+  padded.fields[kPostalCode] = "100000 ";
+  back = ReadOne(WriteVCard(padded));
+  EXPECT_EQ(back.fields, c.fields);
+}
+
+// The labelled lines at the end of 其他 go back to their properties, so that other address books show them in
+// their places, and the card still reads back as the contact it came from, field for field.
+TEST(VCardWriter, LabelledLinesGoBackToTheirProperties) {
+  struct Case {
+    const char* name;
+    std::array<std::string, kFieldCount> fields;
+    std::string body;  // the card between VERSION and END
+  };
+  const Case cases[] = {
+      {"every kind, in the reader's order",
+       {"Bob Smith", "36", "", "", "Bobby", "", "94043", "+1 555 0100", "1600 Amphitheatre Pkwy",
+        "Met at the fair\r\n生日：1990-01-15\r\n单位：Acme Inc. Sales\r\n职务：Manager\r\n"
+        "地址：1 Main St, Springfield, IL 62701, USA\r\n电话：+1 555 0199\r\n电话：+1 555 0198\r\n"
+        "电子邮件：bob@example.com\r\n网址：https://example.com/?a=1,2;b"},
+       "N:Bob Smith;;;;\r\nFN:Bob Smith\r\nX-YSL-AGE:36\r\nNICKNAME:Bobby\r\nTEL;TYPE=CELL:+1 555 0100\r\n"
+       "ADR;TYPE=HOME:;;1600 Amphitheatre Pkwy;;;94043;\r\nBDAY:1990-01-15\r\nORG:Acme Inc. Sales\r\n"
+       "TITLE:Manager\r\nADR:;;1 Main St\\, Springfield\\, IL 62701\\, USA;;;;\r\nTEL:+1 555 0199\r\n"
+       "TEL:+1 555 0198\r\nEMAIL;TYPE=INTERNET:bob@example.com\r\nURL:https://example.com/?a=1,2;b\r\n"
+       "NOTE;CHARSET=UTF-8:Met at the fair\\n年龄：36\r\n"},
+      {"a birthday without an age: an empty X-YSL-AGE, or the reader would work one out",
+       {"A", "", "", "", "", "", "", "", "", "生日：1990-01-15"},
+       "N:A;;;;\r\nFN:A\r\nX-YSL-AGE:\r\nBDAY:1990-01-15\r\n"},
+      {"organisation and title without 备注 stay: they would come back as it",
+       {"A", "", "", "", "", "", "", "", "", "单位：Acme\r\n职务：Boss"},
+       "N:A;;;;\r\nFN:A\r\nNOTE;CHARSET=UTF-8:单位：Acme\\n职务：Boss\r\n"},
+      {"an address without the home one stays; the web address after it goes",
+       {"A", "", "", "", "", "", "", "", "", "地址：1 Main St\r\n网址：https://a.example"},
+       "N:A;;;;\r\nFN:A\r\nURL:https://a.example\r\nNOTE;CHARSET=UTF-8:地址：1 Main St\r\n"},
+      {"a telephone without the main one stays",
+       {"A", "", "", "", "", "", "", "", "", "电话：1"}, "N:A;;;;\r\nFN:A\r\nNOTE;CHARSET=UTF-8:电话：1\r\n"},
+      {"out of order: only the lines after the last one out of order go",
+       {"A", "36", "", "", "", "", "", "", "", "电子邮件：a@example.com\r\n生日：1990-01-15"},
+       "N:A;;;;\r\nFN:A\r\nX-YSL-AGE:36\r\nBDAY:1990-01-15\r\nNOTE;CHARSET=UTF-8:电子邮件：a@example.com\\n年龄：36\r\n"},
+      {"two birthdays: the last goes",
+       {"A", "35", "", "", "", "", "", "", "", "生日：1990-01-01\r\n生日：1991-02-02"},
+       "N:A;;;;\r\nFN:A\r\nX-YSL-AGE:35\r\nBDAY:1991-02-02\r\nNOTE;CHARSET=UTF-8:生日：1990-01-01\\n年龄：35\r\n"},
+      {"text after the labelled lines: nothing goes",
+       {"A", "", "", "", "", "", "", "", "", "生日：1990-01-15\r\nfree text"},
+       "N:A;;;;\r\nFN:A\r\nNOTE;CHARSET=UTF-8:生日：1990-01-15\\nfree text\r\n"},
+      {"an empty first line stays with the line after it",
+       {"A", "", "", "", "", "", "", "", "", "\r\n网址：https://a.example"},
+       "N:A;;;;\r\nFN:A\r\nNOTE;CHARSET=UTF-8:\\n网址：https://a.example\r\n"},
+      {"values our reader would not give back the same stay",
+       {"A", "", "", "", "", "", "", "2", "", "电话： 1\r\n网址：C:\\dir\r\n生日：明年\r\n电子邮件："},
+       "N:A;;;;\r\nFN:A\r\nTEL;TYPE=CELL:2\r\nNOTE;CHARSET=UTF-8:电话： 1\\n网址：C:\\\\dir\\n生日：明年\\n电子\r\n 邮件：\r\n"},
+      {"Chinese organisation and address lines",
+       {"张三", "", "", "", "小张", "", "", "", "天河路1号", "单位：某公司 销售部\r\n地址：中国广东省深圳市公司路2号 518000"},
+       "N;CHARSET=UTF-8:张三;;;;\r\nFN;CHARSET=UTF-8:张三\r\nNICKNAME;CHARSET=UTF-8:小张\r\n"
+       "ADR;TYPE=HOME;CHARSET=UTF-8:;;天河路1号;;;;\r\nORG;CHARSET=UTF-8:某公司 销售部\r\n"
+       "ADR;CHARSET=UTF-8:;;中国广东省深圳市公司路2号 518000;;;;\r\n"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    Contact c;
+    c.fields = t.fields;
+    const std::string card = WriteVCard(c);
+    EXPECT_EQ(card, "BEGIN:VCARD\r\nVERSION:3.0\r\n" + t.body + "END:VCARD\r\n");
+    EXPECT_EQ(ReadOne(card).fields, c.fields);
+  }
+}
+
+// NUL and the other C0 controls but TAB are no text any reader takes (ours refuses a file with NUL): they
+// are left out, and the writer says so.
+TEST(VCardWriter, ControlCharactersAreLeftOut) {
+  const struct {
+    const char* name;
+    size_t field;
+    std::string value;
+    std::string line;
+    bool dropped;
+  } cases[] = {
+      {"NUL in the name", kName, std::string("Bo\0b", 4), "FN:Bob", true},
+      {"bell and escape in the remark", kRemarks, "a\x07\x1B" "b", "NICKNAME:ab", true},
+      {"unit separator in 其他", kOther, "x\x1Fy", "NOTE:xy", true},
+      {"TAB, CR and LF are text", kOther, "x\ty\r\nz\rw", "NOTE:x\ty\\nz\\nw", false},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    Contact c;
+    c.fields[kName] = "Bob";
+    c.fields[t.field] = t.value;
+    CardNotes notes;
+    const std::string card = WriteVCard(c, &notes);
+    EXPECT_EQ(notes.controlsDropped, t.dropped);
+    EXPECT_NE(card.find("\r\n" + t.line + "\r\n"), std::string::npos) << card;
+    for (const char ch : card) {
+      const auto u = static_cast<unsigned char>(ch);
+      EXPECT_TRUE(u >= 0x20 || ch == '\t' || ch == '\r' || ch == '\n') << "control " << int(u);
+    }
+    EXPECT_EQ(ReadVCardContacts(card, kToday).contacts.size(), 1u);
+  }
 }
 
 // A 24-bit bitmap whose six pixels all differ, and one of 32 bits with an alpha mask.
