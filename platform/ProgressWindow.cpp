@@ -44,7 +44,8 @@ bool IsUserAction(UINT msg) {
 
 }  // namespace
 
-WorkProgress::WorkProgress() : wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+WorkProgress::WorkProgress()
+    : wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)), windowThread_(GetCurrentThreadId()) {}
 
 void WorkProgress::Show(const std::string& text, size_t done, size_t total) {
   std::lock_guard<std::mutex> l(lock_);
@@ -56,6 +57,7 @@ void WorkProgress::Show(const std::string& text, size_t done, size_t total) {
 }
 
 bool WorkProgress::Ask(const std::function<bool()>& question) {
+  if (GetCurrentThreadId() == windowThread_ || !wake_) return question();  // no worker: nobody else would ask
   std::unique_lock<std::mutex> l(lock_);
   question_ = &question;
   hasAnswer_ = false;
@@ -180,7 +182,7 @@ void ProgressLoop::Run(HANDLE worker, bool showAtOnce) {
   int quitCode = 0;
   for (;;) {
     if (!revealed_ && (showAtOnce || GetTickCount() - start >= kShowAfterMs)) Reveal();
-    const DWORD r = MsgWaitForMultipleObjectsEx(2, handles, kRefreshMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    const DWORD r = MsgWaitForMultipleObjectsEx(handles[1] ? 2 : 1, handles, kRefreshMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     if (r == WAIT_OBJECT_0) break;  // the worker has ended
     if (r == WAIT_OBJECT_0 + 1) AnswerQuestion();
     MSG msg;

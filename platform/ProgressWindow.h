@@ -48,6 +48,7 @@ class WorkProgress {
   bool answer_ = false;
   bool hasAnswer_ = false;
   os::UniqueKernelObject wake_;  // set when the worker has a question
+  const DWORD windowThread_;     // a question asked on it is asked at once
 };
 
 // Runs work on a worker thread and returns once it has ended; an exception it throws is thrown again here.
