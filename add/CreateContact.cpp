@@ -45,9 +45,6 @@ const char kLabelSeparator[] = "、";
 
 static_assert(store::kMaxFieldBytes == 30000, "the message names the maximum");
 
-// A 32-bit process must never try to hold a file of gigabytes.
-constexpr size_t kMaxPhotoBytes = 64u << 20;
-
 // kReplace + the stored contact's name + kReplaceEnd
 const char kReplace[] = "已有联系人“";
 const char kReplaceEnd[] = "”，要用现在填写的内容替换它吗？";
@@ -143,7 +140,7 @@ bool ConfirmReplacement(const std::string& name, std::span<const std::string, 10
 void ChoosePhoto(platform::Window& window) {
   if (!window.OpenDialog(kDialog1)) return;
   // Read whole now: the photo stored later is the file as it was when chosen.
-  os::FileRead read = os::ReadFileBytesLimited(window.DialogFileName(kDialog1), kMaxPhotoBytes);
+  os::FileRead read = os::ReadFileBytesLimited(window.DialogFileName(kDialog1), store::kMaxPhotoBytes);
   if (read.status == os::ReadStatus::TooLarge) {
     window.SetPicture(kPicture1, {});
     platform::ShowCommandMessage(kPhotoTooLarge);

@@ -33,9 +33,20 @@ const char kAllFileName[] = "联系人";
 const char kNothingToExport[] = "通讯录中还没有联系人，没有可导出的内容。";
 const char kNothingShown[] = "导出失败！\r\n现在没有显示任何联系人，\r\n请先查询要导出的联系人，谢谢！";
 const char kExported[] = "导出成功！\r\n已导出 %u 位联系人到文件：\r\n";
-const char kPhotosLeftOut[] = "\r\n其中 %u 位联系人的相片已损坏或无法识别，没有导出。";
+const char kPhotosDamaged[] = "\r\n其中 %u 位联系人的相片已损坏或无法识别，没有导出。";
+const char kPhotosTooLarge[] = "\r\n其中 %u 位联系人的相片太大，无法转换，没有导出。";
+const char kControlsDropped[] = "\r\n其中 %u 位联系人的资料中有无法导出的控制字符，已略去。";
 // A failed write: as the contact sheet reports it.
 const char kNotExported[] = "导出失败！\r\n无法写入文件：";
+
+// What was left out, after the count of the contacts exported.
+std::string LeftOut(const transfer::ExportResult& r) {
+  std::string text;
+  if (r.photosDamaged) text += FormatCounts(kPhotosDamaged, r.photosDamaged);
+  if (r.photosTooLarge) text += FormatCounts(kPhotosTooLarge, r.photosTooLarge);
+  if (r.controlsDropped) text += FormatCounts(kControlsDropped, r.controlsDropped);
+  return text;
+}
 
 void ReportFailure(const std::string& path, unsigned long error) {
   platform::ShowCommandMessage(kNotExported + path + "\r\n" + os::DescribeFileError(error) + "，谢谢！");
@@ -60,10 +71,7 @@ void ExportAllContacts(platform::Window& window) {
     ReportFailure(choice.path, r.error);
     return;
   }
-  const unsigned photosLeftOut = r.photosLeftOut;
-  std::string text = FormatCounts(kExported, static_cast<unsigned>(names.size())) + choice.path;
-  if (photosLeftOut) text += FormatCounts(kPhotosLeftOut, photosLeftOut);
-  platform::ShowCommandMessage(text);
+  platform::ShowCommandMessage(FormatCounts(kExported, static_cast<unsigned>(names.size())) + choice.path + LeftOut(r));
 }
 
 void ExportShownContact(platform::Window& window) {
@@ -81,9 +89,7 @@ void ExportShownContact(platform::Window& window) {
     ReportFailure(choice.path, r.error);
     return;
   }
-  std::string text = FormatCounts(kExported, 1) + choice.path;
-  if (r.photosLeftOut) text += FormatCounts(kPhotosLeftOut, 1);
-  platform::ShowCommandMessage(text);
+  platform::ShowCommandMessage(FormatCounts(kExported, 1) + choice.path + LeftOut(r));
 }
 
 }  // namespace query

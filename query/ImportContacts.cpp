@@ -1,18 +1,22 @@
 // Importing contacts from vCard and CSV files: chosen in the open dialog or dropped on the window. Every file
 // is read and checked whole before anything is stored; names already stored are never overwritten without the
-// user's answer; each contact is stored whole with WriteContact.
+// user's answer; each contact is stored whole with WriteContact. Reading and storing run on a worker thread
+// behind the progress window; the questions come between the two, on the window's thread.
 #include <windows.h>
 #include <commdlg.h>
 
 #include <array>
-#include <memory>
+#include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "base/Text.h"
+#include "interop/Charset.h"
+#include "interop/FieldMapping.h"
 #include "platform/FileDialog.h"
 #include "os/FileErrors.h"
-#include "base/GbkText.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgressWindow.h"
 #include "platform/QuestionWindow.h"
@@ -31,8 +35,10 @@ const platform::DialogSpec kImportDialog{
     nullptr, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY,
 };
 
-// From this many contacts on, the import shows its progress.
+// From this many contacts on, or files of this many bytes, the import shows its progress at once; smaller
+// ones show it only once they last (platform::kShowAfterMs).
 constexpr size_t kProgressFrom = 50;
+constexpr uint64_t kProgressFromBytes = 1u << 20;
 constexpr size_t kRefusedShown = 5;
 constexpr size_t kLossyShown = 10;
 
@@ -49,11 +55,12 @@ const char kExistingQuestion[] =
 const char* const kExistingAnswers[] = {"跳过(&S)", "替换(&R)", "都保留(&K)"};
 enum ExistingAnswer { kSkip, kReplace, kKeepBoth };
 const char kProgressCaption[] = "正在导入联系人";
-const char kProgressText[] = "正在保存导入的联系人，请稍候……";
+const char kReadingText[] = "正在读取文件：已读取 %u / %u KB";
+const char kParsingText[] = "正在读取文件中的联系人，请稍候……";
+const char kSavingText[] = "已保存 %u / %u 位";
 
 const char kNoName[] = "没有姓名";
 const char kNameUnstorable[] = "姓名中有无法保存的字符";
-const char kNameUnusable[] = "姓名不能用作文件名";
 const char kTooLong[] = "资料太长，无法完整保存";
 const char kLossyRefused[] = "含有无法保存的字符";
 const char kNotWritten[] = "无法写入：";
@@ -65,16 +72,26 @@ const char kNameless[] = "（无姓名）";
 
 const char kDone[] = "导入完成！";
 const char kCancelled[] = "导入已取消：已保存的联系人保留，其余的没有导入。";
+const char kCancelledBeforeSaving[] = "导入已取消：没有保存任何联系人。";
 const char kCounts[] = "新增 %u 位，替换 %u 位，跳过 %u 位，拒绝 %u 位。";
 const char kPhotosUnrecognised[] = "其中 %u 位联系人的相片无法识别，没有保存。";
+const char kPhotosTooLarge[] = "其中 %u 位联系人的相片太大（超过 64 MB），没有保存。";
+const char kExtraLines[] = "其中 %u 位联系人有本程序没有对应栏目的资料，已记入“其他”。";
+const char kRenamedHead[] = "以下联系人的姓名不能用作文件名，已改名保存（原名记入“其他”）：";
 const char kRefusedHead[] = "被拒绝的联系人：";
 const char kLossyHead[] = "以下联系人中无法保存的字符已变成“?”：";
 const char kPhotoFailed[] = "，但相片没有保存：";
 const char kMore[] = "……";
 
+static_assert(store::kMaxPhotoBytes == 64u << 20, "the message names the maximum");
+
 struct Pending : transfer::StoredTexts {
+  std::string fullName;  // the name the file gave, when it is stored under its nearest usable form
+  bool storedAlready = false;  // a record of that name exists (the file system's folding)
   bool stored = false;
   bool photoUnrecognised = false;
+  bool photoTooLarge = false;
+  bool extraLines = false;
 };
 
 struct Refusal {
@@ -88,69 +105,202 @@ interop::Date Today() {
   return {t.wYear, t.wMonth, t.wDay};
 }
 
-// The key by which the file system tells names apart: Latin letters in one case (trail bytes left alone).
-std::string NameKey(const std::string& name) {
-  std::string key = name;
-  for (size_t i = 0; i < key.size();) {
-    const size_t n = base::GbkCharacterLength(key, i);
-    if (n == 1 && key[i] >= 'A' && key[i] <= 'Z') key[i] = static_cast<char>(key[i] - 'A' + 'a');
-    i += n;
+// Names as the file system tells them apart: every letter in one case (ＴＯＭ and ｔｏｍ, Ω and ω, А and а
+// name one file), by the system's own ordinal comparison without case.
+struct FoldedLess {
+  bool operator()(const std::wstring& a, const std::wstring& b) const {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_LESS_THAN;
   }
-  return key;
-}
+};
+using NameSet = std::set<std::wstring, FoldedLess>;
 
 // "姓名(2)", "姓名(3)", … : the first that is neither stored nor taken by this import.
-std::string SecondName(const std::string& name, const std::set<std::string>& taken) {
+std::string SecondName(const std::string& name, const NameSet& taken) {
   for (unsigned n = 2;; ++n) {
     const std::string candidate = name + "(" + std::to_string(n) + ")";
-    if (!taken.count(NameKey(candidate)) && !store::ContactExists(candidate)) return candidate;
+    if (!taken.count(base::GbkToWide(candidate)) && !store::ContactExists(candidate)) return candidate;
   }
+}
+
+unsigned Kilobytes(uint64_t bytes) { return static_cast<unsigned>((bytes + 1023) / 1024); }
+
+// What the reading phase hands to the questions.
+struct Gathered {
+  std::vector<Pending> pending;
+  std::vector<Refusal> refused;
+  std::string fileFailures;
+  bool anyContact = false;  // the files gave contacts (refused ones included)
+  bool cancelled = false;
+};
+
+// Converts and checks one file's contacts; nothing is written.
+void CheckContacts(std::vector<interop::Contact>& contacts, size_t nameless, Gathered* g) {
+  const std::string nameLabel = interop::Utf8ToGbk(interop::kNameLabel);
+  g->anyContact = g->anyContact || nameless > 0 || !contacts.empty();
+  g->refused.insert(g->refused.end(), nameless, Refusal{kNameless, kNoName});
+  for (interop::Contact& c : contacts) {
+    Pending p{transfer::ToStoredTexts(c)};
+    p.photoUnrecognised = c.photoUnrecognised;
+    p.extraLines = c.extraLines;
+    std::string& name = p.values[0];
+    if (p.nameLost) {
+      g->refused.push_back({name, kNameUnstorable});
+      continue;
+    }
+    if (!store::IsUsableName(name)) {
+      // Stored under the nearest name a file can have; the whole name goes into 其他, on a line at its end.
+      p.fullName = name;
+      name = store::NearestUsableName(p.fullName);
+      if (!name.empty()) {
+        std::string& other = p.values[9];
+        if (!other.empty()) other += "\r\n";
+        other += nameLabel + p.fullName;
+      }
+    }
+    if (name.empty()) {
+      g->refused.push_back({kNameless, kNoName});
+      continue;
+    }
+    bool fits = true;
+    for (const std::string& v : p.values) fits = fits && store::FitsInRecord(v);
+    if (!fits) {
+      g->refused.push_back({name, kTooLong});
+      continue;
+    }
+    g->pending.push_back(std::move(p));
+  }
+  contacts.clear();
+}
+
+// The reading phase, on the worker: every file read and checked, and which names are stored already.
+void GatherContacts(const std::vector<std::string>& paths, interop::Date today, platform::WorkProgress& progress,
+                    Gathered* g) {
+  uint64_t total = 0;
+  for (const std::string& path : paths) total += transfer::ContactFileSize(path);
+  uint64_t before = 0;
+  for (const std::string& path : paths) {
+    const transfer::FileReading reading{
+        [&](uint64_t done, uint64_t) {
+          const uint64_t all = before + done;
+          progress.Show(FormatCounts(kReadingText, Kilobytes(all), Kilobytes(total)), static_cast<size_t>(all / 1024),
+                        static_cast<size_t>(total / 1024 + 1));
+          return !progress.Cancelled();
+        },
+        [&] { progress.Show(kParsingText, 0, 0); },
+    };
+    std::vector<interop::Contact> contacts;
+    size_t nameless = 0;
+    std::string reason;
+    const bool read = transfer::ReadContactFile(path, today, &contacts, &nameless, &reason, reading);
+    if (progress.Cancelled()) {
+      g->cancelled = true;
+      return;
+    }
+    if (!read) g->fileFailures += "\r\n" + path + "：" + reason;
+    before += transfer::ContactFileSize(path);
+    CheckContacts(contacts, nameless, g);
+  }
+  for (Pending& p : g->pending) {
+    if (progress.Cancelled()) {
+      g->cancelled = true;
+      return;
+    }
+    p.storedAlready = store::ContactExists(p.values[0]);
+  }
+}
+
+struct Stored {
+  unsigned added = 0, replaced = 0, skipped = 0;
+  std::vector<Refusal> refused;
+  std::string photoFailures;
+  bool cancelled = false;
+};
+
+// The storing phase, on the worker: each contact whole, in the files' order.
+void StoreContacts(std::vector<Pending>& pending, const std::vector<bool>& existing, int answer,
+                   platform::WorkProgress& progress, Stored* r) {
+  size_t toWrite = 0;
+  for (size_t i = 0; i < pending.size(); ++i) toWrite += !(existing[i] && answer == kSkip);
+  size_t written = 0;
+  NameSet taken;  // names this import has stored
+  for (size_t i = 0; i < pending.size(); ++i) {
+    Pending& p = pending[i];
+    bool isReplace = false;
+    if (existing[i]) {
+      if (answer == kSkip) {
+        ++r->skipped;
+        continue;
+      }
+      if (answer == kKeepBoth) {
+        p.values[0] = SecondName(p.values[0], taken);
+      } else {
+        isReplace = true;
+      }
+    }
+    progress.Show(FormatCounts(kSavingText, static_cast<unsigned>(written), static_cast<unsigned>(toWrite)), written,
+                  toWrite);
+    if (progress.Cancelled()) {
+      r->cancelled = true;
+      break;
+    }
+    ++written;
+    const std::string& name = p.values[0];
+    const std::function<bool()> askRetry = [&name] {
+      return platform::AskCommandRetry(kOtherCopySaving + name + kOtherCopySavingEnd);
+    };
+    const store::ContactWrite w =
+        store::WriteContact(name, p.values, p.photo, [&progress, &askRetry] { return progress.Ask(askRetry); });
+    if (!w.record) {
+      r->refused.push_back({name, kNotWritten + (w.recordError == ERROR_CANCELLED
+                                                     ? std::string(kOtherCopyReason)
+                                                     : os::DescribeFileError(w.recordError))});
+      continue;
+    }
+    taken.insert(base::GbkToWide(name));
+    p.stored = true;
+    ++(isReplace ? r->replaced : r->added);
+    if (!w.photo && w.photoError == ERROR_FILE_TOO_LARGE) {
+      p.photoTooLarge = true;
+    } else if (!w.photo && r->photoFailures.empty()) {
+      r->photoFailures = name + kPhotoFailed + os::DescribeFileError(w.photoError);
+    }
+    p.photo.clear();
+    p.photo.shrink_to_fit();
+  }
+  progress.Show(FormatCounts(kSavingText, static_cast<unsigned>(written), static_cast<unsigned>(toWrite)), written,
+                toWrite);
+}
+
+// A list of up to kLossyShown lines under its head, "……" for the rest.
+void AppendList(std::string& text, const char* head, const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  text += std::string("\r\n\r\n") + head;
+  for (size_t i = 0; i < lines.size() && i < kLossyShown; ++i) text += "\r\n" + lines[i];
+  if (lines.size() > kLossyShown) text += std::string("\r\n") + kMore;
 }
 
 void ImportContactFiles(platform::Window& window, const std::vector<std::string>& paths) {
   const interop::Date today = Today();
-  std::vector<interop::Contact> contacts;
-  size_t nameless = 0;
-  std::string fileFailures;
-  for (const std::string& path : paths) {
-    std::string reason;
-    if (!transfer::ReadContactFile(path, today, &contacts, &nameless, &reason)) fileFailures += "\r\n" + path + "：" + reason;
+  uint64_t bytes = 0;
+  for (const std::string& path : paths) bytes += transfer::ContactFileSize(path);
+  Gathered g;
+  platform::RunWithProgress(window.Handle(), kProgressCaption, bytes >= kProgressFromBytes,
+                            [&](platform::WorkProgress& progress) { GatherContacts(paths, today, progress, &g); });
+  if (g.cancelled) {
+    platform::ShowCommandMessage(kCancelledBeforeSaving);
+    return;
   }
-  const std::string fileReport = fileFailures.empty() ? std::string() : kFileFailed + fileFailures;
-  if (contacts.empty() && nameless == 0) {
+  const std::string fileReport = g.fileFailures.empty() ? std::string() : kFileFailed + g.fileFailures;
+  if (!g.anyContact) {
     platform::ShowCommandMessage(fileReport.empty() ? std::string(kNothingInFiles) : "导入失败！\r\n" + fileReport);
     return;
   }
+  std::vector<Pending>& pending = g.pending;
+  std::vector<Refusal>& refused = g.refused;
 
-  // Convert and check everything before the questions; nothing is written yet.
-  std::vector<Refusal> refused(nameless, Refusal{kNameless, kNoName});
-  std::vector<Pending> pending;
-  pending.reserve(contacts.size());
   size_t lossy = 0;
-  for (interop::Contact& c : contacts) {
-    Pending p{transfer::ToStoredTexts(c)};
-    p.photoUnrecognised = c.photoUnrecognised;
-    const std::string& name = p.values[0];
-    if (p.nameLost) {
-      refused.push_back({name, kNameUnstorable});
-    } else if (name.empty()) {
-      refused.push_back({kNameless, kNoName});
-    } else if (!store::IsUsableName(name)) {
-      refused.push_back({name, kNameUnusable});
-    } else {
-      bool fits = true;
-      for (const std::string& v : p.values) fits = fits && store::FitsInRecord(v);
-      if (!fits) {
-        refused.push_back({name, kTooLong});
-      } else {
-        lossy += !p.lostFields.empty();
-        pending.push_back(std::move(p));
-      }
-    }
-  }
-  contacts.clear();
-  contacts.shrink_to_fit();
-
+  for (const Pending& p : pending) lossy += !p.lostFields.empty();
   if (lossy > 0 && !platform::AskCommandQuestion(FormatCounts(kLossyQuestion, static_cast<unsigned>(lossy)))) {
     std::vector<Pending> kept;
     for (Pending& p : pending) {
@@ -167,10 +317,9 @@ void ImportContactFiles(platform::Window& window, const std::vector<std::string>
   std::vector<bool> existing(pending.size(), false);
   size_t existingCount = 0;
   {
-    std::set<std::string> seen;
+    NameSet seen;
     for (size_t i = 0; i < pending.size(); ++i) {
-      const std::string key = NameKey(pending[i].values[0]);
-      existing[i] = !seen.insert(key).second || store::ContactExists(pending[i].values[0]);
+      existing[i] = !seen.insert(base::GbkToWide(pending[i].values[0])).second || pending[i].storedAlready;
       existingCount += existing[i];
     }
   }
@@ -178,68 +327,28 @@ void ImportContactFiles(platform::Window& window, const std::vector<std::string>
   if (existingCount > 0) {
     answer = platform::AskChoice(window.Handle(), kCaption,
                                  FormatCounts(kExistingQuestion, static_cast<unsigned>(pending.size()),
-                                        static_cast<unsigned>(existingCount)),
+                                              static_cast<unsigned>(existingCount)),
                                  kExistingAnswers);
     if (answer < 0) return;  // closed: nothing is imported
   }
 
-  unsigned added = 0, replaced = 0, skipped = 0;
-  std::string photoFailures;
-  bool cancelled = false;
-  {
-    std::unique_ptr<platform::ProgressWindow> progress;
-    if (pending.size() >= kProgressFrom) {
-      progress = std::make_unique<platform::ProgressWindow>(window.Handle(), kProgressCaption, kProgressText,
-                                                            pending.size());
-    }
-    std::set<std::string> taken;  // names this import has stored
-    for (size_t i = 0; i < pending.size(); ++i) {
-      if (progress) {
-        progress->Step(i);
-        if (progress->Cancelled()) {
-          cancelled = true;
-          break;
-        }
-      }
-      Pending& p = pending[i];
-      bool isReplace = false;
-      if (existing[i]) {
-        if (answer == kSkip) {
-          ++skipped;
-          continue;
-        }
-        if (answer == kKeepBoth) {
-          p.values[0] = SecondName(p.values[0], taken);
-        } else {
-          isReplace = true;
-        }
-      }
-      const std::string& name = p.values[0];
-      const store::ContactWrite w = store::WriteContact(name, p.values, p.photo, [&name] {
-        return platform::AskCommandRetry(kOtherCopySaving + name + kOtherCopySavingEnd);
-      });
-      if (!w.record) {
-        refused.push_back({name, kNotWritten + (w.recordError == ERROR_CANCELLED
-                                                    ? std::string(kOtherCopyReason)
-                                                    : os::DescribeFileError(w.recordError))});
-        continue;
-      }
-      taken.insert(NameKey(p.values[0]));
-      p.stored = true;
-      ++(isReplace ? replaced : added);
-      if (!w.photo && photoFailures.empty()) {
-        photoFailures = p.values[0] + kPhotoFailed + os::DescribeFileError(w.photoError);
-      }
-      p.photo.clear();
-      p.photo.shrink_to_fit();
-    }
-  }
+  Stored r;
+  const size_t toWrite = pending.size() - (answer == kSkip ? existingCount : 0);
+  platform::RunWithProgress(window.Handle(), kProgressCaption, toWrite >= kProgressFrom,
+                            [&](platform::WorkProgress& progress) { StoreContacts(pending, existing, answer, progress, &r); });
+  refused.insert(refused.end(), r.refused.begin(), r.refused.end());
 
-  std::string text = cancelled ? kCancelled : kDone;
-  text += "\r\n" + FormatCounts(kCounts, added, replaced, skipped, static_cast<unsigned>(refused.size()));
-  unsigned photosUnrecognised = 0;
-  for (const Pending& p : pending) photosUnrecognised += p.stored && p.photoUnrecognised;
+  std::string text = r.cancelled ? kCancelled : kDone;
+  text += "\r\n" + FormatCounts(kCounts, r.added, r.replaced, r.skipped, static_cast<unsigned>(refused.size()));
+  unsigned photosUnrecognised = 0, photosTooLarge = 0, extraLines = 0;
+  for (const Pending& p : pending) {
+    photosUnrecognised += p.stored && p.photoUnrecognised;
+    photosTooLarge += p.stored && p.photoTooLarge;
+    extraLines += p.stored && p.extraLines;
+  }
   if (photosUnrecognised > 0) text += "\r\n" + FormatCounts(kPhotosUnrecognised, photosUnrecognised);
+  if (photosTooLarge > 0) text += "\r\n" + FormatCounts(kPhotosTooLarge, photosTooLarge);
+  if (extraLines > 0) text += "\r\n" + FormatCounts(kExtraLines, extraLines);
   if (!refused.empty()) {
     text += std::string("\r\n\r\n") + kRefusedHead;
     for (size_t i = 0; i < refused.size() && i < kRefusedShown; ++i) {
@@ -247,18 +356,15 @@ void ImportContactFiles(platform::Window& window, const std::vector<std::string>
     }
     if (refused.size() > kRefusedShown) text += std::string("\r\n") + kMore;
   }
-  std::string lossyList;
-  size_t lossyListed = 0, lossyStored = 0;
+  std::vector<std::string> renamed, lossyStored;
   for (const Pending& p : pending) {
-    if (p.lostFields.empty() || !p.stored) continue;
-    ++lossyStored;
-    if (lossyListed++ < kLossyShown) lossyList += "\r\n" + p.values[0] + "（" + p.lostFields + "）";
+    if (!p.stored) continue;
+    if (!p.fullName.empty()) renamed.push_back(p.values[0] + "（" + p.fullName + "）");
+    if (!p.lostFields.empty()) lossyStored.push_back(p.values[0] + "（" + p.lostFields + "）");
   }
-  if (lossyStored > 0) {
-    text += std::string("\r\n\r\n") + kLossyHead + lossyList;
-    if (lossyStored > kLossyShown) text += std::string("\r\n") + kMore;
-  }
-  if (!photoFailures.empty()) text += "\r\n\r\n" + photoFailures;
+  AppendList(text, kRenamedHead, renamed);
+  AppendList(text, kLossyHead, lossyStored);
+  if (!r.photoFailures.empty()) text += "\r\n\r\n" + r.photoFailures;
   if (!fileReport.empty()) text += "\r\n\r\n" + fileReport;
   platform::ShowCommandMessage(text);
 }

@@ -147,20 +147,78 @@ bool WritePhotoWhole(const std::string& name, const base::Bytes& bytes, unsigned
   return Replaced(file, error);
 }
 
-bool IsTemporaryOfAnEndedProcess(const std::string& fileName) {
-  // "<file>.<process id>.tmp"
-  const size_t end = fileName.size() - std::strlen(kTemporarySuffix);
+// The process id of "<file>.<process id><suffix>"; false when the name is not so made.
+bool ProcessOfFileName(const std::string& fileName, const char* suffix, DWORD* pid) {
+  const size_t n = std::strlen(suffix);
+  if (fileName.size() <= n || fileName.compare(fileName.size() - n, n, suffix) != 0) return false;
+  const size_t end = fileName.size() - n;
   const size_t dot = fileName.rfind('.', end - 1);
-  if (dot == std::string::npos || dot + 1 >= end) return false;
-  DWORD pid = 0;
+  if (dot == std::string::npos || dot + 1 >= end || end - dot > 11) return false;
+  unsigned long long id = 0;
   for (size_t i = dot + 1; i < end; ++i) {
     if (fileName[i] < '0' || fileName[i] > '9') return false;
-    pid = pid * 10 + static_cast<DWORD>(fileName[i] - '0');
+    id = id * 10 + static_cast<unsigned>(fileName[i] - '0');
   }
+  if (id > 0xFFFFFFFFull) return false;
+  *pid = static_cast<DWORD>(id);
+  return true;
+}
+
+bool HasEnded(DWORD pid) {
   if (pid == GetCurrentProcessId()) return false;
   const os::UniqueKernelObject process(OpenProcess(SYNCHRONIZE, FALSE, pid));
   if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
   return WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0;
+}
+
+bool IsTemporaryOfAnEndedProcess(const std::string& fileName) {
+  DWORD pid = 0;
+  return ProcessOfFileName(fileName, kTemporarySuffix, &pid) && HasEnded(pid);
+}
+
+constexpr char kJournalStem[] = "\\data\\导出中的临时文件";
+constexpr char kJournalSuffix[] = ".txt";
+
+std::string JournalPath(DWORD pid) { return Root() + kJournalStem + "." + std::to_string(pid) + kJournalSuffix; }
+
+std::vector<std::string> JournalLines(const std::string& journal) {
+  const base::Bytes bytes = os::ReadFileBytes(journal);
+  std::vector<std::string> lines;
+  std::string line;
+  for (const unsigned char b : bytes) {
+    if (b == '\r' || b == '\n') {
+      if (!line.empty()) lines.push_back(std::move(line));
+      line.clear();
+    } else {
+      line += static_cast<char>(b);
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+// The journal holding these lines, or none when there are none.
+void WriteJournal(const std::string& journal, const std::vector<std::string>& lines) {
+  if (lines.empty()) {
+    DeleteFileA(journal.c_str());
+    return;
+  }
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  os::WriteFileBytes(journal, text.data(), text.size());
+}
+
+// A journal's temporaries of the process that ended, and then the journal.
+void RemoveJournaledTemporaries(const std::string& journal, DWORD pid) {
+  std::string ours = ".";  // one append at a time: GCC 12 warns falsely on "." + std::string
+  ours += std::to_string(pid);
+  ours += kTemporarySuffix;
+  for (const std::string& path : JournalLines(journal)) {
+    // Only a temporary of that process: a journal changed by hand never deletes another file.
+    if (path.size() > ours.size() && path.compare(path.size() - ours.size(), ours.size(), ours) == 0)
+      DeleteFileA(path.c_str());
+  }
+  DeleteFileA(journal.c_str());
 }
 
 }  // namespace
@@ -184,11 +242,51 @@ ContactWrite WriteContact(const std::string& name, std::span<const std::string, 
   }
   done.record = WriteRecordWhole(name, values, &done.recordError);
   // A record that was not stored keeps its old photo.
-  if (done.record) done.photo = WritePhotoWhole(name, photo, &done.photoError);
+  if (!done.record) return done;
+  if (photo.size() > kMaxPhotoBytes) {
+    // Left out, and so is the photo of a contact the record replaced: the files never disagree.
+    WritePhotoWhole(name, {}, nullptr);
+    done.photoError = ERROR_FILE_TOO_LARGE;
+    return done;
+  }
+  done.photo = WritePhotoWhole(name, photo, &done.photoError);
   return done;
 }
 
+JournaledTemporary::JournaledTemporary(std::string temporaryPath) : temporary_(std::move(temporaryPath)) {
+  const std::string journal = JournalPath(GetCurrentProcessId());
+  std::vector<std::string> lines = JournalLines(journal);
+  lines.push_back(temporary_);
+  WriteJournal(journal, lines);
+}
+
+JournaledTemporary::~JournaledTemporary() {
+  const std::string journal = JournalPath(GetCurrentProcessId());
+  std::vector<std::string> lines = JournalLines(journal);
+  for (auto it = lines.begin(); it != lines.end(); ++it) {
+    if (*it == temporary_) {
+      lines.erase(it);
+      break;
+    }
+  }
+  WriteJournal(journal, lines);
+}
+
 void RemoveStaleTemporaryFiles() {
+  {
+    const std::string dataFolder = base::DirectoryOfPath(Root() + kJournalStem);
+    WIN32_FIND_DATAA found;
+    os::UniqueFind search(FindFirstFileA((Root() + kJournalStem + ".*" + kJournalSuffix).c_str(), &found));
+    if (search) {
+      do {
+        DWORD pid = 0;
+        const std::string file = found.cFileName;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && ProcessOfFileName(file, kJournalSuffix, &pid) &&
+            HasEnded(pid))
+          RemoveJournaledTemporaries(dataFolder + "\\" + file, pid);
+      } while (FindNextFileA(search.Get(), &found));
+    }
+  }
   for (const std::string& folder : {Root() + "\\data\\联系人资料", Root() + "\\data\\联系人相片"}) {
     WIN32_FIND_DATAA found;
     os::UniqueFind search(FindFirstFileA((folder + "\\*" + kTemporarySuffix).c_str(), &found));

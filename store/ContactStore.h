@@ -24,6 +24,14 @@ extern const ContactField kContactFields[10];  // table order, fields 1..10
 enum class NameProblem { None, ForbiddenCharacter, ControlCharacter, DeviceName };
 NameProblem CheckContactName(std::string_view name);  // "" is usable (it names ".ini")
 inline bool IsUsableName(std::string_view name) { return CheckContactName(name) == NameProblem::None; }
+// The nearest name that is usable: a usable name as it is; else the nine reserved characters in their
+// full-width forms (／＼：＊？＂＜＞｜), control characters dropped with the blanks they leave at the end, and
+// a device name's first letter full-width ("ＣON", "ｃom1.txt"). Empty only when nothing but controls was there.
+std::string NearestUsableName(std::string_view name);
+
+// The largest photo the store takes: a 32-bit process must never try to hold a file of gigabytes. The add
+// window refuses to choose a larger file; WriteContact refuses to write one.
+inline constexpr size_t kMaxPhotoBytes = 64u << 20;
 
 // The largest field value the store holds whole, in bytes (about 15,000 Chinese characters). The system's
 // profile functions keep one value per line and give up on long lines: Wine's writer drops a value of 32,767
@@ -66,8 +74,23 @@ struct ContactWrite {
 ContactWrite WriteContact(const std::string& name, std::span<const std::string, 10> values,
                           const base::Bytes& photo, const WhileLocked& whileLocked = {});
 
-// Removes what a write cut short by the program's end left in the data folders ("<file>.<process>.tmp" of a
-// process that no longer runs).
+// A temporary file of this process outside the data folders (an export's "<file>.<process>.tmp" beside its
+// target, anywhere on disk), listed while it lives in a journal of the process under the data folder
+// (data\导出中的临时文件.<process>.txt, one GBK path a line). The entry goes when the object does: by then the
+// temporary has taken its target's place or been deleted. Without a data folder nothing is listed.
+class JournaledTemporary {
+ public:
+  explicit JournaledTemporary(std::string temporaryPath);
+  ~JournaledTemporary();
+  JournaledTemporary(const JournaledTemporary&) = delete;
+  JournaledTemporary& operator=(const JournaledTemporary&) = delete;
+
+ private:
+  std::string temporary_;
+};
+
+// Removes what a write cut short by the program's end left: "<file>.<process>.tmp" in the data folders, and
+// the temporaries the journals of such processes list (only files so named), with the journals.
 void RemoveStaleTemporaryFiles();
 
 // Whether a name has a record file (the stored contacts are listed in store/ContactListing.h).

@@ -1,5 +1,7 @@
-// The usable-name rule: a contact's name is a record key only if it is one valid file-name component.
+// The usable-name rule: a contact's name is a record key only if it is one valid file-name component; and
+// the nearest usable form of a name that is not.
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "base/GbkText.h"
@@ -40,7 +42,43 @@ bool IsDeviceName(std::string_view name) {
   return false;
 }
 
+// The full-width form of a printable ASCII character (U+FF01..U+FF5E), in GBK: 0xA3 then the byte with its
+// high bit set ("／" is A3 AF). GBK holds every one of them.
+void AppendFullWidth(std::string& out, char c) {
+  out += '\xA3';
+  out += static_cast<char>(static_cast<unsigned char>(c) | 0x80);
+}
+
 }  // namespace
+
+std::string NearestUsableName(std::string_view name) {
+  if (IsUsableName(name)) return std::string(name);
+  std::string out;
+  out.reserve(name.size() + 8);
+  for (size_t i = 0; i < name.size();) {
+    const size_t n = base::GbkCharacterLength(name, i);
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (n == 2) {
+      out.append(name.substr(i, 2));
+    } else if (IsForbidden(c)) {
+      AppendFullWidth(out, name[i]);
+    } else if (c >= 0x20) {
+      out += name[i];
+    }
+    i += n;
+  }
+  // Dropped controls may leave blanks at the end, which the name has nowhere else.
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  // A device name is a Latin letter first: that letter full-width keeps the name readable ("ＣON").
+  if (IsDeviceName(out)) {
+    const char first = out[0];
+    out.erase(0, 1);
+    std::string head;
+    AppendFullWidth(head, first);
+    out.insert(0, head);
+  }
+  return out;
+}
 
 NameProblem CheckContactName(std::string_view name) {
   for (size_t i = 0; i < name.size(); i += base::GbkCharacterLength(name, i)) {

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <new>
+
 #include "interop/Ascii.h"
 #include "interop/Charset.h"
 #include "interop/Csv.h"
@@ -33,6 +35,12 @@ interop::Contact ContactFromGbk(const std::array<std::string, 10>& values, base:
   return c;
 }
 
+void Count(const interop::CardNotes& notes, ExportResult* result) {
+  result->photosDamaged += notes.photo == interop::PhotoOutcome::Damaged;
+  result->photosTooLarge += notes.photo == interop::PhotoOutcome::TooLarge;
+  result->controlsDropped += notes.controlsDropped;
+}
+
 interop::Contact StoredContact(const std::string& name) {
   std::array<std::string, 10> values;
   for (size_t i = 0; i < values.size(); ++i) values[i] = store::ReadContactField(name, store::kContactFields[i]);
@@ -53,18 +61,59 @@ bool IsContactFile(const std::string& path) {
 }
 
 // Reads one file's contacts; false with the reason when the file cannot be used at all.
+uint64_t ContactFileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a)) return 0;
+  return (static_cast<uint64_t>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
+}
+
+namespace {
+
+enum class ReadResult { Ok, Unreadable, TooLarge, Stopped };
+
+// The whole file in pieces, so that a large one shows its progress and can be stopped; writers are kept out
+// while it is read.
+ReadResult ReadInPieces(const std::string& path, const FileReading& reading, std::string* bytes) {
+  constexpr DWORD kPiece = 1u << 20;
+  const os::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return ReadResult::Unreadable;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0) return ReadResult::Unreadable;
+  if (static_cast<unsigned long long>(size.QuadPart) > kMaxImportBytes) return ReadResult::TooLarge;
+  const size_t want = static_cast<size_t>(size.QuadPart);
+  try {
+    bytes->resize(want);
+  } catch (const std::bad_alloc&) {
+    return ReadResult::TooLarge;
+  }
+  size_t got = 0;
+  while (got < want) {
+    if (reading.read && !reading.read(got, want)) return ReadResult::Stopped;
+    DWORD n = 0;
+    const DWORD piece = want - got < kPiece ? static_cast<DWORD>(want - got) : kPiece;
+    if (!ReadFile(file.Get(), bytes->data() + got, piece, &n, nullptr)) return ReadResult::Unreadable;
+    if (n == 0) break;  // the file got shorter: keep what arrived
+    got += n;
+  }
+  bytes->resize(got);
+  if (reading.read && !reading.read(got, want)) return ReadResult::Stopped;
+  return ReadResult::Ok;
+}
+
+}  // namespace
+
 bool ReadContactFile(const std::string& path, interop::Date today, std::vector<interop::Contact>* contacts,
-                    size_t* nameless, std::string* reason) {
-  os::FileRead read = os::ReadFileBytesLimited(path, kMaxImportBytes);
-  if (read.status == os::ReadStatus::TooLarge) {
-    *reason = kTooLarge;
-    return false;
+                    size_t* nameless, std::string* reason, const FileReading& reading) {
+  std::string read;
+  switch (ReadInPieces(path, reading, &read)) {
+    case ReadResult::Ok: break;
+    case ReadResult::Stopped: reason->clear(); return false;
+    case ReadResult::TooLarge: *reason = kTooLarge; return false;
+    case ReadResult::Unreadable: *reason = kUnreadable; return false;
   }
-  if (read.status != os::ReadStatus::Ok) {
-    *reason = kUnreadable;
-    return false;
-  }
-  const std::string_view bytes(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
+  if (reading.parsing) reading.parsing();
+  const std::string_view bytes(read);
   if (interop::EndsWithNoCase(path, ".csv") && !BeginsAsVCard(bytes)) {
     interop::CsvContacts r = interop::ReadCsvContacts(bytes, today);
     switch (r.error) {
@@ -106,6 +155,7 @@ StoredTexts ToStoredTexts(interop::Contact& c) {
 
 ExportResult WriteContactsFile(const std::string& path, ExportFormat format, const std::vector<std::string>& names) {
   ExportResult result;
+  const store::JournaledTemporary journaled(os::TemporaryPathBeside(path));  // outlives the temporary
   os::FileReplacement file(path);
   file.Create();
   if (format == ExportFormat::GoogleCsv) {
@@ -117,17 +167,19 @@ ExportResult WriteContactsFile(const std::string& path, ExportFormat format, con
     if (format == ExportFormat::VCard) {
       interop::CardNotes notes;
       file.Write(interop::WriteVCard(StoredContact(name), &notes));
-      result.photosLeftOut += notes.photo == interop::PhotoOutcome::Damaged || notes.photo == interop::PhotoOutcome::TooLarge;
+      Count(notes, &result);
       continue;
     }
     std::array<std::string, 10> values;
     for (size_t i = 0; i < values.size(); ++i) values[i] = store::ReadContactField(name, store::kContactFields[i]);
     const interop::Contact c = ContactFromGbk(values, {});
+    bool dropped = false;
     if (format == ExportFormat::GoogleCsv) {
-      file.Write(interop::WriteCsvRecord(interop::CsvKind::Google, c));
+      file.Write(interop::WriteCsvRecord(interop::CsvKind::Google, c, &dropped));
     } else {
-      file.Write(interop::Utf8ToGbk(interop::WriteCsvRecord(interop::CsvKind::OutlookChinese, c)));
+      file.Write(interop::Utf8ToGbk(interop::WriteCsvRecord(interop::CsvKind::OutlookChinese, c, &dropped)));
     }
+    result.controlsDropped += dropped;
   }
   result.written = file.Commit();
   result.error = file.Error();
@@ -138,10 +190,11 @@ ExportResult WriteCardFile(const std::string& path, const std::array<std::string
                            const base::Bytes& photo) {
   ExportResult result;
   interop::CardNotes notes;
+  const store::JournaledTemporary journaled(os::TemporaryPathBeside(path));  // outlives the temporary
   os::FileReplacement file(path);
   file.Create();
   file.Write(interop::WriteVCard(ContactFromGbk(values, photo), &notes));
-  result.photosLeftOut = notes.photo == interop::PhotoOutcome::Damaged || notes.photo == interop::PhotoOutcome::TooLarge;
+  Count(notes, &result);
   result.written = file.Commit();
   result.error = file.Error();
   return result;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,11 +18,21 @@ namespace transfer {
 // begins as a vCard.
 bool IsContactFile(const std::string& path);
 
+// What the reading of a file tells its caller: the bytes read so far of the file's size, after each piece (a
+// false answer stops the reading), and that all is read and the contacts are being taken out.
+struct FileReading {
+  std::function<bool(uint64_t done, uint64_t size)> read;
+  std::function<void()> parsing;
+};
+
 // One file's contacts (a .csv that does not begin as a vCard as CSV, else vCard); false with the reason
-// (GBK) when the file cannot be used.
+// (GBK) when the file cannot be used, false with no reason when reading.read stopped it.
 // *nameless counts the contacts refused for having no name at all.
 bool ReadContactFile(const std::string& path, interop::Date today, std::vector<interop::Contact>* contacts,
-                     size_t* nameless, std::string* reason);
+                     size_t* nameless, std::string* reason, const FileReading& reading = {});
+
+// The size of a file in bytes, 0 when it cannot be had.
+uint64_t ContactFileSize(const std::string& path);
 
 // A contact's texts in GBK, with the fields (by their keys, joined with 、) where a character became '?'.
 struct StoredTexts {
@@ -33,11 +45,13 @@ StoredTexts ToStoredTexts(interop::Contact& contact);  // takes the photo
 
 struct ExportResult {
   bool written = false;
-  unsigned long error = 0;  // the system's code when not written
-  unsigned photosLeftOut = 0;
+  unsigned long error = 0;     // the system's code when not written
+  unsigned photosDamaged = 0;  // contacts whose photo does not decode: left out
+  unsigned photosTooLarge = 0;  // contacts whose photo decodes but is too large to convert: left out
+  unsigned controlsDropped = 0;  // contacts with characters no reader takes, left out of their values
 };
 // The stored contacts of those names, written to path through a temporary file beside it, which takes the
-// target's place only when complete.
+// target's place only when complete; the temporary is journaled (store::JournaledTemporary) while it exists.
 ExportResult WriteContactsFile(const std::string& path, ExportFormat format, const std::vector<std::string>& names);
 // One contact given by its texts (GBK) and photo, as a vCard file.
 ExportResult WriteCardFile(const std::string& path, const std::array<std::string, 10>& values,

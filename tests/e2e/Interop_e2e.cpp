@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,55 @@ size_t CountRecords(const Install& install) {
   do ++n; while (FindNextFileA(h, &found));
   FindClose(h);
   return n;
+}
+
+// UTF-8 of a text given in UTF-16 (cards with letters GBK may not hold).
+std::string Utf8(const std::wstring& w) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::string Card(const std::string& fnUtf8, const std::string& more = "") {
+  return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + fnUtf8 + "\r\n" + more + "END:VCARD\r\n";
+}
+
+std::vector<std::string> RecordFiles(const Install& install) {
+  std::vector<std::string> files = MatchingFiles(install.Path("data\\联系人资料\\*"));
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A record file as the store writes it: the ten sections in table order, one key each.
+std::string RecordText(const Fields& f) {
+  static const char* const kKeys[10] = {"姓名", "年龄", "性别", "关系", "备注", "腾讯QQ", "邮政编码", "联系电话", "家庭地址", "其他"};
+  std::string text;
+  for (int i = 0; i < 10; ++i) {
+    text += "[个人信息";
+    text += std::to_string(i + 1) + "]\r\n" + kKeys[i] + "=" + f[i] + "\r\n";
+  }
+  return text;
+}
+
+HWND ProgressText(HWND progress) {
+  for (HWND h : ChildrenInZOrder(progress)) {
+    if (_stricmp(ClassOf(h).c_str(), "Static") == 0) return h;
+  }
+  return nullptr;
+}
+
+// The progress window once its text begins so: reading and storing each have a window of their own.
+HWND WaitProgress(const App& app, const std::string& prefix, int timeoutMs = 30000) {
+  HWND found = nullptr;
+  Eventually([&] {
+    HWND w = app.FindWindowByCaption(kProgressCaption);
+    HWND t = w ? ProgressText(w) : nullptr;
+    if (!t || TextOf(t).compare(0, prefix.size(), prefix) != 0) return false;
+    found = w;
+    return true;
+  }, timeoutMs);
+  return found;
 }
 
 TEST(Interop, MenuItemsImportAndExportTheShownContactOnlyWhileOneIsShown) {
@@ -261,20 +311,83 @@ TEST(Interop, RefusalsAndCharactersOutsideGbkAreNamedInTheSummary) {
             "有 1 位联系人的资料中含有本程序无法保存的文字（GBK 以外的字符）。\r\n"
             "导入时这些字符将变成“?”，其余的字不变。\r\n\r\n仍然导入这些联系人吗？\r\n（选“否”则不导入这些联系人）");
   EXPECT_EQ(AnswerMessageBox(s.app).text,
-            "导入完成！\r\n新增 1 位，替换 0 位，跳过 0 位，拒绝 3 位。\r\n\r\n被拒绝的联系人：\r\n"
-            "（无姓名）：没有姓名\r\na/b：姓名不能用作文件名\r\n张?：姓名中有无法保存的字符\r\n\r\n"
+            "导入完成！\r\n新增 2 位，替换 0 位，跳过 0 位，拒绝 2 位。\r\n\r\n被拒绝的联系人：\r\n"
+            "（无姓名）：没有姓名\r\n张?：姓名中有无法保存的字符\r\n\r\n"
+            "以下联系人的姓名不能用作文件名，已改名保存（原名记入“其他”）：\r\na／b（a/b）\r\n\r\n"
             "以下联系人中无法保存的字符已变成“?”：\r\n李四（家庭地址）");
   ASSERT_EQ(s.Search("李四").caption, "");
   EXPECT_EQ(TextOf(s.q.at("编辑框10")), "某?路");
 
   // No: the contact is refused and nothing is stored for it.
   ASSERT_TRUE(DeleteFileA(s.install.RecordPath("李四").c_str()));
+  ASSERT_TRUE(DeleteFileA(s.install.RecordPath("a／b").c_str()));
   ASSERT_TRUE(DropFiles(s.app, s.query, {file}));
   AnswerQuestion(s.app, IDNO);
   EXPECT_EQ(AnswerMessageBox(s.app).text,
-            "导入完成！\r\n新增 0 位，替换 0 位，跳过 0 位，拒绝 4 位。\r\n\r\n被拒绝的联系人：\r\n"
-            "（无姓名）：没有姓名\r\na/b：姓名不能用作文件名\r\n张?：姓名中有无法保存的字符\r\n李四：含有无法保存的字符");
+            "导入完成！\r\n新增 1 位，替换 0 位，跳过 0 位，拒绝 3 位。\r\n\r\n被拒绝的联系人：\r\n"
+            "（无姓名）：没有姓名\r\n张?：姓名中有无法保存的字符\r\n李四：含有无法保存的字符\r\n\r\n"
+            "以下联系人的姓名不能用作文件名，已改名保存（原名记入“其他”）：\r\na／b（a/b）");
   EXPECT_FALSE(FileExists(s.install.RecordPath("李四")));
+}
+
+// Letters the file system takes as one in either case (full-width Latin, Greek, Cyrillic) are one name to the
+// import too: the duplicates are asked about, and "keep both" gives them names of their own.
+TEST(Interop, NamesTheFileSystemFoldsAreOneNameToTheImport) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  std::string cards;
+  for (const wchar_t* name : {L"ＴＯＭ", L"ｔｏｍ", L"Ωmega", L"ωmega", L"Анна", L"АННА", L"ÀB", L"àb"}) {
+    cards += Card(Utf8(name));
+  }
+  const std::string file = WorkFile("folded.vcf");
+  ASSERT_TRUE(WriteFileText(file, cards));
+  ASSERT_TRUE(PickImportFile(s, file));
+  HWND question = s.app.WaitWindow(kImportCaption);
+  ASSERT_TRUE(question);
+  // À is not in GBK: that card is refused before the question.
+  EXPECT_TRUE(FindChildByText(question, "要导入的 7 位联系人中，有 3 位的姓名已在通讯录中（或在导入的文件中重复）。\r\n"
+                                        "请选择如何处理这些联系人："));
+  HWND keepBoth = FindChildByText(question, "都保留(&K)");
+  ASSERT_TRUE(keepBoth);
+  PostClick(keepBoth);
+  EXPECT_EQ(AnswerMessageBox(s.app).text, "导入完成！\r\n新增 7 位，替换 0 位，跳过 0 位，拒绝 1 位。\r\n\r\n"
+                                          "被拒绝的联系人：\r\n?B：姓名中有无法保存的字符");
+  std::vector<std::string> want = {"ＴＯＭ.ini", "ｔｏｍ(2).ini", "Ωmega.ini", "ωmega(2).ini",
+                                   "Анна.ini",   "АННА(2).ini",  "àb.ini"};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(RecordFiles(s.install), want);
+  EXPECT_EQ(ReadFileText(s.install.RecordPath("ωmega(2)")), RecordText({"ωmega(2)", "", "", "", "", "", "", "", "", ""}));
+}
+
+// A name no file can have is stored under its nearest usable form, with the whole name as the last line of
+// 其他; a final dot needs no change (the record is "<name>.ini"). A name that then meets another follows the
+// question on names given twice.
+TEST(Interop, NamesNoFileCanHaveAreStoredUnderTheirNearestForm) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  const std::string file = WorkFile("nearest.vcf");
+  ASSERT_TRUE(WriteFileText(file, Card("Mr. John Doe Sr.", "TEL:138-0000-0001\r\n") + Card("CON") +
+                                      Card("a/b", "NOTE:" + Utf8(L"第一行") + "\r\n") + Card("1:2") +
+                                      Card(Utf8(L"a／b"))));
+  ASSERT_TRUE(PickImportFile(s, file));
+  HWND question = s.app.WaitWindow(kImportCaption);
+  ASSERT_TRUE(question);
+  EXPECT_TRUE(FindChildByText(question, "要导入的 5 位联系人中，有 1 位的姓名已在通讯录中（或在导入的文件中重复）。\r\n"
+                                        "请选择如何处理这些联系人："));
+  HWND skip = FindChildByText(question, "跳过(&S)");
+  ASSERT_TRUE(skip);
+  PostClick(skip);
+  EXPECT_EQ(AnswerMessageBox(s.app).text,
+            "导入完成！\r\n新增 4 位，替换 0 位，跳过 1 位，拒绝 0 位。\r\n\r\n"
+            "以下联系人的姓名不能用作文件名，已改名保存（原名记入“其他”）：\r\nＣON（CON）\r\na／b（a/b）\r\n1：2（1:2）");
+  std::vector<std::string> want = {"1：2.ini", "Mr. John Doe Sr..ini", "a／b.ini", "ＣON.ini"};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(RecordFiles(s.install), want);
+  EXPECT_EQ(ReadFileText(s.install.RecordPath("ＣON")), RecordText({"ＣON", "", "", "", "", "", "", "", "", "姓名：CON"}));
+  EXPECT_EQ(ReadFileText(s.install.RecordPath("Mr. John Doe Sr.")),
+            RecordText({"Mr. John Doe Sr.", "", "", "", "", "", "", "138-0000-0001", "", ""}));
+  ASSERT_EQ(s.Search("a／b").caption, "");
+  EXPECT_EQ(TextOf(s.q.at("编辑框1")), "第一行\r\n姓名：a/b");
 }
 
 TEST(Interop, LongImportShowsProgressStaysResponsiveAndCancelKeepsWhatWasStored) {
@@ -290,7 +403,7 @@ TEST(Interop, LongImportShowsProgressStaysResponsiveAndCancelKeepsWhatWasStored)
   const std::string file = WorkFile("many.csv");
   ASSERT_TRUE(WriteFileText(file, csv));
   ASSERT_TRUE(PickImportFile(s, file));
-  HWND progress = s.app.WaitWindow(kProgressCaption);
+  HWND progress = WaitProgress(s.app, "已保存 ");
   ASSERT_TRUE(progress);
   EXPECT_FALSE(IsWindowEnabled(s.query));
   HWND bar = nullptr;
@@ -298,13 +411,23 @@ TEST(Interop, LongImportShowsProgressStaysResponsiveAndCancelKeepsWhatWasStored)
     if (ClassOf(h) == "msctls_progress32") bar = h;
   }
   ASSERT_TRUE(bar);
-  EXPECT_TRUE(FindChildByText(progress, "正在保存导入的联系人，请稍候……"));
-  // Responsive: it answers at once while it works, and the bar moves.
+  const std::string shown = TextOf(ProgressText(progress));
+  const std::string tail = " / 4000 位";
+  ASSERT_GT(shown.size(), tail.size());
+  EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail) << shown;
+  // Responsive: it answers at once while it works, the bar moves, and the main window repaints.
   const int before = static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0));
   const DWORD start = GetTickCount();
   EXPECT_TRUE(Sync(progress, 1000));
   EXPECT_LT(GetTickCount() - start, 1000u);
   EXPECT_TRUE(Eventually([&] { return SendMessageA(bar, PBM_GETPOS, 0, 0) > before; }));
+  ASSERT_TRUE(InvalidateRect(s.query, nullptr, TRUE));
+  EXPECT_TRUE(Eventually([&] { return !GetUpdateRect(s.query, nullptr, FALSE); }));
+  // A command posted to the disabled window meanwhile does not run: no search, no box.
+  PostClick(s.q.at("按钮3"));
+  EXPECT_TRUE(Settle(s.query));
+  EXPECT_FALSE(s.app.FindDialogShownOrPending());
+  EXPECT_TRUE(IsWindowVisible(progress));
   SaveScreenshot("import-progress");
 
   HWND cancel = FindChildByText(progress, "取消");
@@ -322,6 +445,60 @@ TEST(Interop, LongImportShowsProgressStaysResponsiveAndCancelKeepsWhatWasStored)
   EXPECT_EQ(CountRecords(s.install), added);
   EXPECT_FALSE(IsWindow(progress) && IsWindowVisible(progress));
   EXPECT_TRUE(WaitEnabled(s.query));
+}
+
+// A file large enough to take its time: the window shows while it is read, and Cancel there stores nothing.
+TEST(Interop, CancelWhileALargeFileIsReadStoresNothingAndSaysSo) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  std::string cards;
+  const std::string note = "NOTE:" + std::string(200, 'x') + "\r\n";
+  for (int i = 0; cards.size() < (24u << 20); ++i) {
+    char fn[32];
+    wsprintfA(fn, "Contact %06d", i);
+    cards += Card(fn, note);
+  }
+  const std::string file = WorkFile("large.vcf");
+  ASSERT_TRUE(WriteFileText(file, cards));
+  ASSERT_TRUE(PickImportFile(s, file));
+  HWND progress = WaitProgress(s.app, "正在读取");
+  ASSERT_TRUE(progress);
+  EXPECT_FALSE(IsWindowEnabled(s.query));
+  HWND cancel = FindChildByText(progress, "取消");
+  ASSERT_TRUE(cancel);
+  PostClick(cancel);
+  EXPECT_EQ(AnswerMessageBox(s.app, 120000).text, "导入已取消：没有保存任何联系人。");
+  EXPECT_EQ(CountRecords(s.install), 0u);
+  EXPECT_TRUE(WaitEnabled(s.query));
+}
+
+// An export cut short leaves its temporary beside the target; the next start removes it through the journal
+// of that process, and only files named as its temporaries.
+TEST(Interop, ExportLeftoversOfAnEndedRunAreRemovedAtStart) {
+  const std::string leftover = WorkFile("all.vcf.99999999.tmp");
+  const std::string other = WorkFile("all.vcf");
+  ASSERT_TRUE(WriteFileText(leftover, "BEGIN:VCARD\r\n"));
+  ASSERT_TRUE(WriteFileText(other, "kept"));
+  {
+    const Install install(CurrentTestName() + "-ended");
+    const std::string journal = install.Path("data\\导出中的临时文件.99999999.txt");
+    ASSERT_TRUE(WriteFileText(journal, leftover + "\r\n" + other + "\r\n"));
+    const App app(install);
+    ASSERT_TRUE(app.WaitWindow(kQueryCaption));
+    EXPECT_TRUE(Eventually([&] { return !FileExists(leftover) && !FileExists(journal); }));
+    EXPECT_EQ(ReadFileText(other), "kept");
+  }
+
+  // A finished export leaves neither a temporary nor a journal.
+  Session s;
+  ASSERT_TRUE(s.query);
+  const std::string csv = WorkFile("three.csv");
+  ASSERT_TRUE(WriteFileText(csv, kThreeCsv));
+  ASSERT_EQ(ImportByMenu(s, csv).text, "导入完成！\r\n新增 3 位，替换 0 位，跳过 0 位，拒绝 0 位。");
+  const std::string path = WorkFile("done.vcf");
+  EXPECT_EQ(ExportAllByMenu(s, path, 0).text, "导出成功！\r\n已导出 3 位联系人到文件：\r\n" + path);
+  EXPECT_FALSE(FileExists(path + "." + std::to_string(s.app.Pid()) + ".tmp"));
+  EXPECT_EQ(MatchingFiles(s.install.Path("data\\导出中的临时文件.*")), std::vector<std::string>{});
 }
 
 TEST(Interop, ExportOfThreeIsReadBackByParsersOfTheirOwn) {

@@ -641,4 +641,51 @@ TEST_F(ContactStore, TemporaryFilesOfEndedProgramsAreRemovedOthersStay) {
                                      "data\\联系人资料\\d.ini." + own + ".tmp", "data\\联系人资料\\f.ini"}));
 }
 
+TEST_F(ContactStore, APhotoOverTheMaximumIsLeftOutAndTheRecordStored) {
+  const auto li = Values({"李四", "20", "", "", "", "", "", "", "", ""});
+  ASSERT_TRUE(store::WriteContact("李四", li, BytesOf("old photo")).photo);
+  Bytes largest(store::kMaxPhotoBytes, 0xAB);
+  const store::ContactWrite whole = store::WriteContact("李四", li, largest);
+  EXPECT_TRUE(whole.photo) << "the maximum itself is stored";
+  EXPECT_EQ(os::ReadFileBytes(PhotoFile("李四")).size(), store::kMaxPhotoBytes);
+  largest.push_back(0xAB);
+  auto other = li;
+  other[1] = "21";
+  const store::ContactWrite done = store::WriteContact("李四", other, largest);
+  EXPECT_TRUE(done.record);
+  EXPECT_FALSE(done.photo);
+  EXPECT_EQ(done.photoError, static_cast<unsigned long>(ERROR_FILE_TOO_LARGE));
+  EXPECT_EQ(store::ReadContactField("李四", kContactFields[1]), "21");
+  EXPECT_EQ(FileText(PhotoFile("李四")), "") << "no photo of the contact the record replaced is left";
+}
+
+// An export's temporary beside its target, anywhere: journaled while it lives, removed at the next start when
+// the process that wrote it has ended.
+TEST_F(ContactStore, JournaledTemporariesOfEndedProgramsAreRemovedAtStart) {
+  const std::string own = std::to_string(GetCurrentProcessId());
+  const std::string elsewhere = root_ + "\\elsewhere";
+  ASSERT_TRUE(CreateDirectoryA(elsewhere.c_str(), nullptr));
+  const std::string ownJournal = root_ + "\\data\\导出中的临时文件." + own + ".txt";
+  {
+    const store::JournaledTemporary first(elsewhere + "\\联系人.vcf." + own + ".tmp");
+    const store::JournaledTemporary second(elsewhere + "\\b.csv." + own + ".tmp");
+    EXPECT_EQ(FileText(ownJournal), elsewhere + "\\联系人.vcf." + own + ".tmp\r\n" + elsewhere + "\\b.csv." + own +
+                                        ".tmp\r\n");
+  }
+  EXPECT_FALSE(os::ReadFileBytesLimited(ownJournal, 100).status == os::ReadStatus::Ok) << "gone with its entries";
+
+  // A journal of an ended process: its temporaries go, a file not so named stays, and so does the journal
+  // of a process that runs (this one).
+  PutFile(elsewhere + "\\a.vcf.99999999.tmp", "x");
+  PutFile(elsewhere + "\\keep.vcf", "x");
+  PutFile(elsewhere + "\\mine.vcf." + own + ".tmp", "x");
+  PutFile(root_ + "\\data\\导出中的临时文件.99999999.txt",
+          elsewhere + "\\a.vcf.99999999.tmp\r\n" + elsewhere + "\\keep.vcf\r\n");
+  PutFile(ownJournal, elsewhere + "\\mine.vcf." + own + ".tmp\r\n");
+  store::RemoveStaleTemporaryFiles();
+  EXPECT_EQ(Sorted(Tree()), Sorted({"data\\", "data\\联系人相片\\", "data\\联系人资料\\",
+                                     "data\\导出中的临时文件." + own + ".txt", "elsewhere\\",
+                                     "elsewhere\\keep.vcf", "elsewhere\\mine.vcf." + own + ".tmp"}));
+}
+
 }  // namespace

@@ -69,4 +69,35 @@ TEST(CheckContactName, SortsNames) {
   }
 }
 
+// Full-width forms in GBK: "\xA3\xAF" ／, "\xA3\xDC" ＼, "\xA3\xBA" ：, "\xA3\xAA" ＊, "\xA3\xBF" ？, "\xA3\xA2" ＂,
+// "\xA3\xBC" ＜, "\xA3\xBE" ＞, "\xA3\xFC" ｜; letters: "\xA3\xC3" Ｃ, "\xA3\xE3" ｃ, "\xA3\xE1" ａ.
+TEST(NearestUsableName, GivesEveryNameAFileNameCloseToIt) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string nearest;
+  };
+  const Case cases[] = {
+      {"usable names stay", "\xD5\xC5\xC8\xFD", "\xD5\xC5\xC8\xFD"},
+      {"a final dot is usable before .ini", "Mr. John Doe Sr.", "Mr. John Doe Sr."},
+      {"trail byte 0x5C stays", "\xD5\x5C", "\xD5\x5C"},
+      {"slash", "a/b", "a\xA3\xAF" "b"},
+      {"all nine", "\\/:*?\"<>|", "\xA3\xDC\xA3\xAF\xA3\xBA\xA3\xAA\xA3\xBF\xA3\xA2\xA3\xBC\xA3\xBE\xA3\xFC"},
+      {"backslash after a 0x5C trail byte", "\xD5\x5C\\", "\xD5\x5C\xA3\xDC"},
+      {"controls dropped", std::string("a\tb\0c\x1F", 6), "abc"},
+      {"blanks a dropped control leaves at the end", "Tom \x01", "Tom"},
+      {"only controls", "\x01\x02", ""},
+      {"device", "CON", "\xA3\xC3ON"},
+      {"device in lower case with an extension", "com1.txt", "\xA3\xE3om1.txt"},
+      {"device with blanks before the dot", "Nul  .x", "\xA3\xCEul  .x"},
+      {"device once a control is dropped", "CO\x01N", "\xA3\xC3ON"},
+      {"reserved character and device", "aux.a/b", "\xA3\xE1ux.a\xA3\xAF" "b"},
+  };
+  for (const Case& c : cases) {
+    const std::string nearest = store::NearestUsableName(c.text);
+    EXPECT_EQ(nearest, c.nearest) << c.name;
+    EXPECT_TRUE(store::IsUsableName(nearest)) << c.name;
+  }
+}
+
 }  // namespace
