@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "interop/Contact.h"
+#include "interop/Csv.h"
+#include "interop/VCard.h"
 #include "os/Files.h"
 #include "os/RunDirectory.h"
 #include "transfer/ContactTransfer.h"
@@ -104,6 +106,51 @@ Times Round(const std::string& root, const std::string& cards, int n) {
   return t;
 }
 
+// A 2.1 card whose quoted-printable NOTE is one logical line of `bytes` octets, soft-broken every 76, with no
+// ':' after its parameters: the form that made the unfolding re-scan the growing line.
+std::string QuotedPrintableCard(size_t bytes) {
+  std::string file = "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:qp\r\nNOTE;ENCODING=QUOTED-PRINTABLE;X-A=";
+  while (file.size() < bytes) file += "=41=42=43=44=45=46=47=48=49=4A=4B=4C=4D=4E=4F=50=51=52=53=54=55=56=57=58=\r\n";
+  return file + "=41\r\nEND:VCARD\r\n";
+}
+
+// A Google CSV of about `bytes` octets whose rows repeat one custom field's label and value columns 200 times.
+std::string RepeatedCustomFieldsCsv(size_t bytes) {
+  std::string header = "Name";
+  for (int i = 0; i < 200; ++i) header += ",Custom Field 1 - Label";
+  for (int i = 0; i < 200; ++i) header += ",Custom Field 1 - Value";
+  std::string file = header + "\r\n";
+  for (int r = 0; file.size() < bytes; ++r) {
+    std::string row = "row" + std::to_string(r);
+    for (int i = 0; i < 200; ++i) row += ",L";
+    for (int i = 0; i < 200; ++i) row += ",value text";
+    file += row + "\r\n";
+  }
+  return file;
+}
+
+// The readers on hostile inputs: median ms of three reads, and the size of the 其他 they give.
+void TimeHostileInputs() {
+  std::printf("\nreaders, hostile inputs: median ms of 3 reads (in memory), and the bytes of 其他 given\n");
+  const std::string qp = QuotedPrintableCard(336 * 1024);
+  const std::string csv = RepeatedCustomFieldsCsv(200 * 1024);
+  std::vector<double> a, b;
+  size_t qpOther = 0, csvOther = 0;
+  for (int i = 0; i < 3; ++i) {
+    double t0 = bench::NowMs();
+    const interop::VCardContacts v = interop::ReadVCardContacts(qp, {2026, 6, 15});
+    a.push_back(bench::NowMs() - t0);
+    qpOther = v.contacts.empty() ? 0 : v.contacts[0].fields[interop::kOther].size();
+    t0 = bench::NowMs();
+    const interop::CsvContacts c = interop::ReadCsvContacts(csv, {2026, 6, 15});
+    b.push_back(bench::NowMs() - t0);
+    csvOther = 0;
+    for (const interop::Contact& k : c.contacts) csvOther += k.fields[interop::kOther].size();
+  }
+  std::printf("%-44s %10.1f ms %12zu bytes\n", "vCard: 336 KB quoted-printable line", bench::Median(a), qpOther);
+  std::printf("%-44s %10.1f ms %12zu bytes\n", "CSV: 200 KB of repeated custom fields", bench::Median(b), csvOther);
+}
+
 }  // namespace
 
 int main() {
@@ -152,6 +199,7 @@ int main() {
   }
   for (const Size& s : sizes) DeleteFileA((base + "\\cards-" + std::to_string(s.contacts) + ".vcf").c_str());
   RemoveDirectoryA(base.c_str());
+  TimeHostileInputs();
   if (!ok) std::printf("a round did not store or export every contact\n");
   return ok ? 0 : 1;
 }
