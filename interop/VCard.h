@@ -2,6 +2,7 @@
 // conversions are the edge's (Charset.h).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,7 +26,7 @@ struct VCardProperty {
 };
 using VCard = std::vector<VCardProperty>;
 
-enum class VCardError { None, NoCard, Truncated, Binary };
+enum class VCardError { None, NoCard, Truncated, Binary, Cancelled };
 
 struct VCardFile {
   VCardError error = VCardError::None;
@@ -54,7 +55,8 @@ struct VCardContacts {
   std::vector<Contact> contacts;
   size_t nameless = 0;  // cards refused for having no name at all
 };
-VCardContacts ReadVCardContacts(std::string_view file, Date today);
+// keepGoing, when given, is asked between lines: false stops the reading with Cancelled.
+VCardContacts ReadVCardContacts(std::string_view file, Date today, const std::function<bool()>& keepGoing = {});
 
 // What became of a contact on its way into a card.
 enum class PhotoOutcome {

@@ -363,6 +363,7 @@ VCardError ReadCards(std::string_view file, CardSink& sink) {
   for (const Part& part : parts) {
     LogicalLines lines(part.text);
     while (lines.Next(&line, &cut)) {
+      if (!sink.KeepGoing()) return VCardError::Cancelled;
       if (line.empty()) continue;
       if (StartsWithNoCase(line, "BEGIN:VCARD")) {
         sawBegin = true;

@@ -63,6 +63,7 @@ class CardSink {
   virtual void Begin() = 0;
   virtual void Property(VCardProperty&& p) = 0;
   virtual void End() = 0;
+  virtual bool KeepGoing() { return true; }  // false stops the reading with Cancelled
 };
 // The file's cards in order; on an error the sink may have seen cards that are not to be used.
 VCardError ReadCards(std::string_view file, CardSink& sink);

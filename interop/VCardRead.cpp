@@ -236,7 +236,10 @@ namespace {
 // bytes), so the import refuses it as too long either way.
 class ContactSink : public vcard::CardSink {
  public:
-  ContactSink(Date today, VCardContacts* out) : today_(today), out_(out) {}
+  ContactSink(Date today, VCardContacts* out, const std::function<bool()>& keepGoing)
+      : today_(today), out_(out), keepGoing_(keepGoing) {}
+
+  bool KeepGoing() override { return !keepGoing_ || keepGoing_(); }
 
   void Begin() override {
     card_.clear();
@@ -306,6 +309,7 @@ class ContactSink : public vcard::CardSink {
 
   Date today_;
   VCardContacts* out_;
+  const std::function<bool()>& keepGoing_;
   VCard card_;
   std::bitset<std::size(kSingles)> seen_;
   size_t listed_ = 0;
@@ -314,9 +318,9 @@ class ContactSink : public vcard::CardSink {
 
 }  // namespace
 
-VCardContacts ReadVCardContacts(std::string_view file, Date today) {
+VCardContacts ReadVCardContacts(std::string_view file, Date today, const std::function<bool()>& keepGoing) {
   VCardContacts out;
-  ContactSink sink(today, &out);
+  ContactSink sink(today, &out, keepGoing);
   out.error = vcard::ReadCards(file, sink);
   if (out.error != VCardError::None) {
     out.contacts.clear();

@@ -188,6 +188,7 @@ void GatherContacts(const std::vector<std::string>& paths, interop::Date today, 
           return !progress.Cancelled();
         },
         [&] { progress.Show(kParsingText, 0, 0); },
+        [&] { return !progress.Cancelled(); },
     };
     std::vector<interop::Contact> contacts;
     size_t nameless = 0;

@@ -126,9 +126,10 @@ bool ReadContactFile(const std::string& path, interop::Date today, std::vector<i
     for (interop::Contact& c : r.contacts) contacts->push_back(std::move(c));
     return true;
   }
-  interop::VCardContacts r = interop::ReadVCardContacts(bytes, today);
+  interop::VCardContacts r = interop::ReadVCardContacts(bytes, today, reading.keepParsing);
   switch (r.error) {
     case interop::VCardError::None: break;
+    case interop::VCardError::Cancelled: reason->clear(); return false;
     case interop::VCardError::NoCard: *reason = kNoCard; return false;
     case interop::VCardError::Truncated: *reason = kTruncated; return false;
     case interop::VCardError::Binary: *reason = kBinary; return false;

@@ -19,10 +19,12 @@ namespace transfer {
 bool IsContactFile(const std::string& path);
 
 // What the reading of a file tells its caller: the bytes read so far of the file's size, after each piece (a
-// false answer stops the reading), and that all is read and the contacts are being taken out.
+// false answer stops the reading), that all is read and the contacts are being taken out, and, asked while
+// they are, whether to go on (false stops the reading too).
 struct FileReading {
   std::function<bool(uint64_t done, uint64_t size)> read;
   std::function<void()> parsing;
+  std::function<bool()> keepParsing;
 };
 
 // One file's contacts (a .csv that does not begin as a vCard as CSV, else vCard); false with the reason

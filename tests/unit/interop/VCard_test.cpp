@@ -287,6 +287,18 @@ TEST(VCardReader, BadFilesGiveTheirErrorAndNoContact) {
   EXPECT_EQ(nameless.nameless, 1u);
 }
 
+TEST(VCardReader, StopsWhenToldToAndGivesNoContact) {
+  std::string file;
+  for (int i = 0; i < 100; ++i) file += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:N" + std::to_string(i) + "\r\nEND:VCARD\r\n";
+  int asked = 0;
+  const VCardContacts stopped = ReadVCardContacts(file, kToday, [&] { return ++asked < 50; });
+  EXPECT_EQ(stopped.error, VCardError::Cancelled);
+  EXPECT_TRUE(stopped.contacts.empty());
+  EXPECT_EQ(asked, 50) << "asked no more once told to stop";
+  const VCardContacts all = ReadVCardContacts(file, kToday, [] { return true; });
+  EXPECT_EQ(all.contacts.size(), 100u);
+}
+
 TEST(VCardWriter, WritesVCard30Bytes) {
   Contact c;
   c.fields = {"张三", "30", "男", "朋友", "小张", "10001", "100000", "138-0000-0001", "某路1号", "a;b,c\\d\r\ne"};
