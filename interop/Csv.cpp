@@ -317,10 +317,16 @@ bool ContactFromRow(const std::vector<Column>& columns, const std::vector<std::s
           if (!p.empty()) (col.role == Role::Email ? emails : webs).push_back(std::move(p));
         }
         break;
-      case Role::Address: addresses[col.number][col.field] = SplitValues(v); break;
+      case Role::Address:
       case Role::Organization:
       case Role::Department:
-      case Role::Title: organizations[col.number][col.field] = SplitValues(v); break;
+      case Role::Title: {
+        // A column that comes again adds further addresses or organisations.
+        std::vector<std::string>& values = col.role == Role::Address ? addresses[col.number][col.field]
+                                                                      : organizations[col.number][col.field];
+        for (std::string& p : SplitValues(v)) values.push_back(std::move(p));
+        break;
+      }
       case Role::Gender: gender = t; break;
       case Role::Categories: categories = CategoriesOf(t); break;
       case Role::Birthday: birthday = t; break;

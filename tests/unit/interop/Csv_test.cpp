@@ -189,6 +189,9 @@ TEST(CsvReader, NothingLeftOutWithoutATrace) {
        "First Name,Address 1 - Formatted,Address 2 - Formatted,Address 2 - Street\r\n"
        "Ann,1 Main St Springfield,ignored,2 Oak Ave\r\n",
        {"Ann", "", "", "", "", "", "", "", "1 Main St Springfield", "地址：2 Oak Ave"}, true},
+      {"a column that comes again",
+       "First Name,Home Street,Home Street,Company,Company\r\nAnn,1 Main St,2 Oak Ave,A Co,B Co\r\n",
+       {"Ann", "", "", "", "A Co", "", "", "", "1 Main St", "地址：2 Oak Ave\r\n单位：B Co"}, true},
       {"a value in a column we do not read is not a line: Google's types",
        "First Name,Phone 1 - Type,E-mail 1 - Type\r\nAnn,Mobile,* Home\r\n",
        {"Ann", "", "", "", "", "", "", "", "", ""}, false},
