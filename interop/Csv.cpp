@@ -2,6 +2,7 @@
 // exports.
 #include "interop/Csv.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 
