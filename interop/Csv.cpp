@@ -340,8 +340,9 @@ bool ContactFromRow(const std::vector<Column>& columns, const std::vector<std::s
     }
   }
 
-  // Lines of 其他 for what has no field of its own, in this order after the notes.
-  std::vector<std::string> lines;
+  // Lines of 其他 for what has no field of its own, after the notes in the order the vCard reader gives them:
+  // birthday, organisations, addresses, phones, e-mails, web sites, then the others in column order.
+  std::vector<std::string> birthdayLines, organizationLines, addressLines, phoneLines, emailLines, webLines;
   auto set = [&](size_t f, const std::string& v) {
     if (!own[f]) c.fields[f] = v;
   };
@@ -377,10 +378,10 @@ bool ContactFromRow(const std::vector<Column>& columns, const std::vector<std::s
   if (own[kTelephone]) best = phones.size();
   if (best < phones.size()) c.fields[kTelephone] = phones[best].number;
   for (size_t i = 0; i < phones.size(); ++i) {
-    if (i != best) lines.push_back(kPhoneLabel + phones[i].number);
+    if (i != best) phoneLines.push_back(kPhoneLabel + phones[i].number);
   }
-  for (const std::string& e : emails) lines.push_back(kEmailLabel + e);
-  for (const std::string& w : webs) lines.push_back(kWebLabel + w);
+  for (const std::string& e : emails) emailLines.push_back(kEmailLabel + e);
+  for (const std::string& w : webs) webLines.push_back(kWebLabel + w);
 
   // Addresses: a Google cell's k-th value of each part makes its k-th address. The first one is the field
   // (and its postal code 邮政编码) unless the file gives those fields itself; the others are lines.
@@ -406,7 +407,7 @@ bool ContactFromRow(const std::vector<Column>& columns, const std::vector<std::s
         continue;
       }
       const std::string text = JoinAddress(a, true);
-      if (!text.empty()) lines.push_back(kAddressLabel + text);
+      if (!text.empty()) addressLines.push_back(kAddressLabel + text);
     }
   }
 
@@ -415,7 +416,7 @@ bool ContactFromRow(const std::vector<Column>& columns, const std::vector<std::s
   if (IsNoDate(birthday)) birthday.clear();
   if (!birthday.empty()) {
     if (!own[kAge] && c.fields[kAge].empty()) c.fields[kAge] = AgeFromBirthday(birthday, today);
-    lines.push_back(kBirthdayLabel + birthday);
+    birthdayLines.push_back(kBirthdayLabel + birthday);
   }
 
   // 备注 holds the nickname, else the first organisation and title; what it cannot hold are lines.
@@ -436,18 +437,20 @@ bool ContactFromRow(const std::vector<Column>& columns, const std::vector<std::s
         c.fields[kRemarks] = JoinBlank(name, title);
         continue;
       }
-      if (!name.empty()) lines.push_back(kOrganizationLabel + name);
-      if (!title.empty()) lines.push_back(kTitleLabel + title);
+      if (!name.empty()) organizationLines.push_back(kOrganizationLabel + name);
+      if (!title.empty()) organizationLines.push_back(kTitleLabel + title);
     }
   }
   if (!nickname.empty()) set(kRemarks, nickname);
-  for (std::string& l : labelled) lines.push_back(std::move(l));
 
   // 其他: ours, the notes, then the lines.
   std::string& other = c.fields[kOther];
   if (!notes.empty()) AppendLine(other, notes);
-  for (const std::string& l : lines) AppendLine(other, l);
-  c.extraLines = !lines.empty();
+  for (const std::vector<std::string>* group :
+       {&birthdayLines, &organizationLines, &addressLines, &phoneLines, &emailLines, &webLines, &labelled}) {
+    for (const std::string& l : *group) AppendLine(other, l);
+    c.extraLines = c.extraLines || !group->empty();
+  }
 
   if (!qq.empty()) set(kQq, qq);
   if (!gender.empty()) set(kSex, gender);  // as written: a CSV has no codes of its own

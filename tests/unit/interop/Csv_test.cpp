@@ -38,7 +38,7 @@ TEST(CsvReader, HeadersAndCharsets) {
        "三,,张,小张,1990-06-14,* myContacts ::: 朋友,a@example.com,Mobile,138-0000-0001,010-0000-0000,某路1号,深圳,"
        "广东,518000,QQ,10001,备忘\r\n",
        {"张三", "36", "", "朋友", "小张", "10001", "518000", "138-0000-0001", "广东深圳某路1号",
-        "备忘\r\n电话：010-0000-0000\r\n电子邮件：a@example.com\r\n生日：1990-06-14"},
+        "备忘\r\n生日：1990-06-14\r\n电话：010-0000-0000\r\n电子邮件：a@example.com"},
        true},
       {"Google old",
        "Name,Given Name,Family Name,Gender,Group Membership,Phone 1 - Type,Phone 1 - Value,Organization 1 - Name,"
@@ -100,9 +100,9 @@ TEST(CsvReader, Thunderbird) {
            "Engineer,R&D,Example Co,https://example.com,,1990,6,14,blue,,,,\"line 1\r\nline 2\",\r\n",
        {"Johnny D", "36", "", "", "Example Co R&D Engineer", "", "94043", "+1 555 0102",
         "1600 Amphitheatre Pkwy, Building 40, Mountain View, CA, USA",
-        "line 1\r\nline 2\r\n电话：+1 555 0100\r\n电话：+1 555 0101\r\n电子邮件：john@example.com\r\n"
-        "电子邮件：jd@example.org\r\n网址：https://example.com\r\n地址：1 Main St, Springfield, IL 62701, USA\r\n"
-        "生日：1990-06-14\r\nScreen Name：jdoe\r\nCustom 1：blue"},
+        "line 1\r\nline 2\r\n生日：1990-06-14\r\n地址：1 Main St, Springfield, IL 62701, USA\r\n"
+        "电话：+1 555 0100\r\n电话：+1 555 0101\r\n电子邮件：john@example.com\r\n电子邮件：jd@example.org\r\n"
+        "网址：https://example.com\r\nScreen Name：jdoe\r\nCustom 1：blue"},
        true},
       {"English: no display name, a nickname with an organisation, a birthday without its year",
        std::string(kThunderbirdEnglishHeader) +
@@ -113,8 +113,8 @@ TEST(CsvReader, Thunderbird) {
                  "三,张,老张,,zhang@example.com,,,010-0000-0001,,,138-0000-0001,某路1号,3楼,深圳,广东,518000,中国,"
                  "某大道2号,,北京,北京,100000,,工程师,技术部,某公司,,,1990,1,15,,,,,备忘,\r\n"),
        {"老张", "36", "", "", "某公司 技术部 工程师", "", "518000", "138-0000-0001", "中国广东深圳某路1号3楼",
-        "备忘\r\n电话：010-0000-0001\r\n电子邮件：zhang@example.com\r\n地址：北京北京某大道2号 100000\r\n"
-        "生日：1990-01-15"},
+        "备忘\r\n生日：1990-01-15\r\n地址：北京北京某大道2号 100000\r\n电话：010-0000-0001\r\n"
+        "电子邮件：zhang@example.com"},
        true},
   };
   for (const CsvCase& c : cases) ExpectOneContact(c);
@@ -191,7 +191,7 @@ TEST(CsvReader, NothingLeftOutWithoutATrace) {
        {"Ann", "", "", "", "", "", "", "", "1 Main St Springfield", "地址：2 Oak Ave"}, true},
       {"a column that comes again",
        "First Name,Home Street,Home Street,Company,Company\r\nAnn,1 Main St,2 Oak Ave,A Co,B Co\r\n",
-       {"Ann", "", "", "", "A Co", "", "", "", "1 Main St", "地址：2 Oak Ave\r\n单位：B Co"}, true},
+       {"Ann", "", "", "", "A Co", "", "", "", "1 Main St", "单位：B Co\r\n地址：2 Oak Ave"}, true},
       {"a value in a column we do not read is not a line: Google's types",
        "First Name,Phone 1 - Type,E-mail 1 - Type\r\nAnn,Mobile,* Home\r\n",
        {"Ann", "", "", "", "", "", "", "", "", ""}, false},
