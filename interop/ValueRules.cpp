@@ -116,6 +116,32 @@ std::string NameFromText(std::string_view text) {
   return out;
 }
 
+std::string JoinAddress(const AddressParts& a, bool withPostal) {
+  bool chinese = HasNonAscii(a.city) || HasNonAscii(a.region) || HasNonAscii(a.postal) || HasNonAscii(a.country);
+  for (const std::string& s : a.street) chinese = chinese || HasNonAscii(s);
+  const std::string postal = withPostal ? a.postal : std::string();
+  std::string out;
+  if (chinese) {
+    out = a.country + a.region + a.city;
+    for (const std::string& s : a.street) out += s;
+    if (!postal.empty()) out += (out.empty() ? "" : " ") + postal;
+    return out;
+  }
+  std::string regionPostal = a.region;
+  if (!postal.empty()) regionPostal += (regionPostal.empty() ? "" : " ") + postal;
+  std::vector<const std::string*> parts;
+  for (const std::string& s : a.street) parts.push_back(&s);
+  for (const std::string* s : {&a.city, static_cast<const std::string*>(&regionPostal), &a.country}) {
+    parts.push_back(s);
+  }
+  for (const std::string* s : parts) {
+    if (s->empty()) continue;
+    if (!out.empty()) out += ", ";
+    out += *s;
+  }
+  return out;
+}
+
 std::string WithCrLf(std::string_view text) {
   std::string out;
   out.reserve(text.size());

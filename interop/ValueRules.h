@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "interop/Contact.h"
 
@@ -37,6 +38,17 @@ std::string TrimValue(std::string_view text);
 
 // A name as one line: trimmed like a value, and every run of line breaks inside it one blank.
 std::string NameFromText(std::string_view text);
+
+// An address as one line of text, the same for the 家庭地址 field and for an "地址：" line of 其他. Latin
+// addresses run street first: the street lines, city, region, country with ", " between them, the postal
+// code (when wanted) after the region with one blank ("1 Main St, Springfield, IL 62701, USA"). An address
+// with any non-ASCII character is Chinese: country, region, city and the street lines without separators,
+// then the postal code after one blank ("中国广东深圳某路1号 518000"). Empty parts are left out.
+struct AddressParts {
+  std::vector<std::string> street;  // the street lines in order (street, extended address, PO box, …)
+  std::string city, region, postal, country;
+};
+std::string JoinAddress(const AddressParts& a, bool withPostal);
 
 // Line breaks as the edit boxes hold them: CR LF for LF, CR or CR LF.
 std::string WithCrLf(std::string_view text);
