@@ -249,6 +249,13 @@ bool LooksLikeFormula(std::string_view v) {
   const char c = v[i];
   return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
 }
+// A telephone or a plain number ("+86 138 1234 5678", "-"): nothing a spreadsheet could run, only sums, and an
+// apostrophe would stay in the number at Google and in Outlook. It goes bare, unless the value's own
+// apostrophes come first (then the guard is what lets our reader give them back).
+bool IsBareNumber(std::string_view v) {
+  if (v.empty() || (v[0] != '+' && v[0] != '-')) return false;
+  return v.find_first_not_of("0123456789 +-()./") == std::string_view::npos;
+}
 std::string_view WithoutFormulaGuard(std::string_view v) {
   return !v.empty() && v[0] == '\'' && LooksLikeFormula(v) ? v.substr(1) : v;
 }
@@ -477,7 +484,7 @@ std::string Cell(std::string_view value, bool* controlsDropped) {
     }
     v += ch;
   }
-  if (LooksLikeFormula(v)) v.insert(v.begin(), '\'');
+  if (LooksLikeFormula(v) && !IsBareNumber(v)) v.insert(v.begin(), '\'');
   bool quote = !v.empty() && (v.front() == ' ' || v.back() == ' ' || v.front() == '\t' || v.back() == '\t');
   for (const char c : v) quote = quote || c == ',' || c == '"' || c == '\r' || c == '\n';
   if (!quote) return v;
@@ -611,7 +618,7 @@ class RecordReader {
 
 }  // namespace
 
-CsvContacts ReadCsvContacts(std::string_view file, Date today) {
+CsvContacts ReadCsvContacts(std::string_view file, Date today, const std::function<bool()>& keepGoing) {
   CsvContacts out;
   const DetectedCharset d = DetectCharset(file);
   const std::string_view body = file.substr(d.bomLength);
@@ -641,6 +648,11 @@ CsvContacts ReadCsvContacts(std::string_view file, Date today) {
     return out;
   }
   while (reader.Next(&record, columns.size())) {
+    if (keepGoing && !keepGoing()) {
+      out = CsvContacts();
+      out.error = CsvError::Cancelled;
+      return out;
+    }
     Contact c;
     if (ContactFromRow(columns, record, today, &c)) {
       out.contacts.push_back(std::move(c));

@@ -2,6 +2,7 @@
 // CSV exports.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +11,7 @@
 
 namespace interop {
 
-enum class CsvError { None, Malformed, NoHeader, Binary };
+enum class CsvError { None, Malformed, NoHeader, Binary, Cancelled };
 
 struct CsvContacts {
   CsvError error = CsvError::None;
@@ -21,7 +22,8 @@ struct CsvContacts {
 // Google (current and old), Outlook (English, Chinese 2003/2007 and 2010), Thunderbird (English, Chinese) or
 // our own field names. What has no field of its own (further phones, e-mails, addresses, a birthday, …) becomes
 // labelled lines of 其他 after the notes, and the contact's extraLines is set.
-CsvContacts ReadCsvContacts(std::string_view file, Date today);
+// keepGoing, when given, is asked between records: false stops the reading with Cancelled.
+CsvContacts ReadCsvContacts(std::string_view file, Date today, const std::function<bool()>& keepGoing = {});
 
 enum class CsvKind { Google, OutlookChinese };
 // The header row and one record per contact, CRLF, quoted where needed; in UTF-8 (the caller adds the BOM

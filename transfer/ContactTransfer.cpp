@@ -115,9 +115,10 @@ bool ReadContactFile(const std::string& path, interop::Date today, std::vector<i
   if (reading.parsing) reading.parsing();
   const std::string_view bytes(read);
   if (interop::EndsWithNoCase(path, ".csv") && !BeginsAsVCard(bytes)) {
-    interop::CsvContacts r = interop::ReadCsvContacts(bytes, today);
+    interop::CsvContacts r = interop::ReadCsvContacts(bytes, today, reading.keepParsing);
     switch (r.error) {
       case interop::CsvError::None: break;
+      case interop::CsvError::Cancelled: reason->clear(); return false;
       case interop::CsvError::Malformed: *reason = kCsvMalformed; return false;
       case interop::CsvError::NoHeader: *reason = kCsvNoHeader; return false;
       case interop::CsvError::Binary: *reason = kBinary; return false;

@@ -272,6 +272,17 @@ TEST(CsvReader, BadFiles) {
   EXPECT_EQ(nameless.nameless, 1u);
 }
 
+TEST(CsvReader, StopsWhenToldToAndGivesNoContact) {
+  std::string file = "First Name\r\n";
+  for (int i = 0; i < 100; ++i) file += "N" + std::to_string(i) + "\r\n";
+  int asked = 0;
+  const CsvContacts stopped = ReadCsvContacts(file, kToday, [&] { return ++asked < 50; });
+  EXPECT_EQ(stopped.error, CsvError::Cancelled);
+  EXPECT_TRUE(stopped.contacts.empty());
+  EXPECT_EQ(asked, 50) << "asked no more once told to stop";
+  EXPECT_EQ(ReadCsvContacts(file, kToday, [] { return true; }).contacts.size(), 100u);
+}
+
 Contact MakeContact(Fields f) {
   Contact c;
   c.fields = std::move(f);
@@ -294,15 +305,19 @@ TEST(CsvWriter, GoogleAndOutlookRecords) {
 }
 
 // A cell a spreadsheet would run as a formula (OWASP: = + - @ TAB CR at its start) is written after an
-// apostrophe; our reader takes exactly that apostrophe off again.
+// apostrophe; our reader takes exactly that apostrophe off again. A telephone or a number goes bare.
 TEST(CsvWriter, FormulaGuard) {
   const struct {
     const char* value;
     const char* cell;
   } cases[] = {
       {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
-      {"+86 138 1234 5678", "'+86 138 1234 5678"},
-      {"-", "'-"},
+      {"+86 138 1234 5678", "+86 138 1234 5678"},
+      {"-", "-"},
+      {"+1 (650) 253-0000", "+1 (650) 253-0000"},
+      {"+1+cmd|' /C calc'!A0", "'+1+cmd|' /C calc'!A0"},
+      {"-2+3+cmd|' /C calc'!A0", "'-2+3+cmd|' /C calc'!A0"},
+      {"'+86 138", "''+86 138"},
       {"@SUM(A1)", "'@SUM(A1)"},
       {"\tx", "'\tx"},
       {"\r\nx", "\"'\r\nx\""},
