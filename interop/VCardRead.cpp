@@ -65,17 +65,10 @@ std::string QqOfImpp(const VCardProperty& p) {
   return {};
 }
 
-// An address as people write it (RFC 2426 3.2.1: post office box, extended, street, locality, region, postal
-// code, country). Latin: street first, comma-separated ("1600 Amphitheatre Pkwy, Mountain View, CA, USA");
-// with the postal code after the region, as in "Springfield, IL 62701". Chinese (any non-ASCII component):
-// from the country down to the street, without separators ("中国广东省广州市天河路1号"), the postal code
-// after a blank.
+// An address as people write it (ValueRules.h), from its components (RFC 2426 3.2.1: post office box,
+// extended, street, locality, region, postal code, country).
 std::string AddressText(const std::vector<std::string>& a, bool withPostalCode) {
-  const std::string& postal = withPostalCode ? a[5] : std::string();
-  bool chinese = false;
-  for (const std::string& s : a) chinese = chinese || HasNonAscii(s);
-  if (chinese) return JoinNonEmpty({JoinNonEmpty({a[6], a[4], a[3], a[2], a[1], a[0]}, ""), postal}, " ");
-  return JoinNonEmpty({a[2], a[1], a[0], a[3], JoinNonEmpty({a[4], postal}, " "), a[6]}, ", ");
+  return JoinAddress({{a[2], a[1], a[0]}, a[3], a[4], a[5], a[6]}, withPostalCode);
 }
 
 // A labelled line of 其他: one line, whatever line breaks the value held.

@@ -522,7 +522,7 @@ TEST(Interop, ExportOfThreeIsReadBackByParsersOfTheirOwn) {
   }
 }
 
-TEST(Interop, VCardExportConvertsBitmapPhotosAndCountsThoseThatAreNoPicture) {
+TEST(Interop, VCardExportConvertsBitmapPhotosAndCountsThoseLeftOut) {
   Session s;
   ASSERT_TRUE(s.query);
   const std::string csv = WorkFile("three.csv");
@@ -530,12 +530,24 @@ TEST(Interop, VCardExportConvertsBitmapPhotosAndCountsThoseThatAreNoPicture) {
   ASSERT_EQ(ImportByMenu(s, csv).text, "导入完成！\r\n新增 3 位，替换 0 位，跳过 0 位，拒绝 0 位。");
   const Bytes bmp = MakeBmp(5, 3, [](int x, int y) { return RGB(40 * x, 60 * y, 200); });
   const Bytes junk = ToBytes("no picture at all");
+  // A lossless WebP of 12000 x 12000 pixels of one colour, in 28 bytes: it decodes, but is too large to convert.
+  const Bytes largeWebp = {0x52, 0x49, 0x46, 0x46, 0x14, 0x00, 0x00, 0x00, 0x57, 0x45, 0x42, 0x50, 0x56, 0x50,
+                           0x38, 0x4C, 0x08, 0x00, 0x00, 0x00, 0x2F, 0xDF, 0xEE, 0xB7, 0x0B, 0x88, 0x88, 0x08};
   ASSERT_TRUE(WriteFileBytes(s.install.PhotoPath("张三"), bmp));
   ASSERT_TRUE(WriteFileBytes(s.install.PhotoPath("李四"), junk));
+  ASSERT_TRUE(WriteFileBytes(s.install.PhotoPath("王五"), largeWebp));
+  // A NUL in 王五's 其他, as the store keeps it: no export may write it.
+  std::string record = ReadFileText(s.install.RecordPath("王五"));
+  const size_t other = record.find("=a\\b;c,d");
+  ASSERT_NE(other, std::string::npos) << record;
+  record.replace(other, 8, "=a%x00\\b;c,d");
+  ASSERT_TRUE(WriteFileText(s.install.RecordPath("王五"), record));
 
   const std::string path = WorkFile("photos.vcf");
   EXPECT_EQ(ExportAllByMenu(s, path, 0).text, "导出成功！\r\n已导出 3 位联系人到文件：\r\n" + path +
-                                                  "\r\n其中 1 位联系人的相片已损坏或无法识别，没有导出。");
+                                                  "\r\n其中 1 位联系人的相片已损坏或无法识别，没有导出。"
+                                                  "\r\n其中 1 位联系人的相片太大，无法转换，没有导出。"
+                                                  "\r\n其中 1 位联系人的资料中有无法导出的控制字符，已略去。");
   const std::string card = ReadFileText(path);
   // One photo, 张三's, as PNG: its base64 starts with the PNG signature's.
   const size_t photo = card.find("PHOTO");
@@ -548,6 +560,17 @@ TEST(Interop, VCardExportConvertsBitmapPhotosAndCountsThoseThatAreNoPicture) {
   EXPECT_GT(card.find("END:VCARD", zhang), photo);
   EXPECT_TRUE(FileBytes(s.install.PhotoPath("张三")) == bmp);
   EXPECT_TRUE(FileBytes(s.install.PhotoPath("李四")) == junk);
+  EXPECT_NE(card.find("\r\nNOTE:a\\\\b;c\\,d\r\n"), std::string::npos) << "the NUL left out, the rest kept";
+  EXPECT_EQ(card.find('\0'), std::string::npos);
+
+  // Both CSV forms leave it out and say so.
+  for (const int type : {1, 2}) {
+    SCOPED_TRACE(type);
+    const std::string table = WorkFile(type == 1 ? "google.csv" : "outlook.csv");
+    EXPECT_EQ(ExportAllByMenu(s, table, type).text, "导出成功！\r\n已导出 3 位联系人到文件：\r\n" + table +
+                                                        "\r\n其中 1 位联系人的资料中有无法导出的控制字符，已略去。");
+    EXPECT_EQ(ReadFileText(table).find('\0'), std::string::npos);
+  }
 }
 
 TEST(Interop, ImportLeavesOutPhotosThatAreNoPictureAndCountsThem) {
@@ -566,6 +589,43 @@ TEST(Interop, ImportLeavesOutPhotosThatAreNoPictureAndCountsThem) {
               (Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01}));
   EXPECT_TRUE(FileExists(s.install.RecordPath("李四")));
   EXPECT_TRUE(FileBytes(s.install.PhotoPath("李四")).empty()) << "the card's bytes are not kept as a photo";
+}
+
+// What a phone's card says that has no field is kept in 其他 as labelled lines, counted in the summary, and goes
+// back to its own properties on export.
+TEST(Interop, DataWithoutAFieldIsKeptInOtherCountedAndExportedInPlace) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  const std::string path = WorkFile("phone.vcf");
+  ASSERT_TRUE(WriteFileText(path, Card("Ann Lee ", "NICKNAME:Annie\r\nORG:Example Co\r\nTITLE:Engineer\r\n"
+                                                   "BDAY:1990-01-15\r\nTEL;TYPE=CELL:\r\n  +1 650 253 0000 \r\n"
+                                                   "ADR;TYPE=HOME:;;1600 Amphitheatre Pkwy;Mountain View;CA;94043;USA\r\n"
+                                                   "ADR;TYPE=WORK:;;1 Main St;Springfield;IL;62701;USA\r\n"
+                                                   "URL:http://example.org/ann\r\nNOTE:hello\r\n") +
+                                      Card("Bob")));
+  EXPECT_EQ(ImportByMenu(s, path).text,
+            "导入完成！\r\n新增 2 位，替换 0 位，跳过 0 位，拒绝 0 位。\r\n"
+            "其中 1 位联系人有本程序没有对应栏目的资料，已记入“其他”。");
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  const int age = now.wYear - 1990 - (now.wMonth == 1 && now.wDay < 15 ? 1 : 0);
+  EXPECT_EQ(ReadFileText(s.install.RecordPath("Ann Lee")),
+            RecordText({"Ann Lee", std::to_string(age), "", "", "Annie", "", "94043", "+1 650 253 0000",
+                        "1600 Amphitheatre Pkwy, Mountain View, CA, USA",
+                        "hello%r%n生日：1990-01-15%r%n单位：Example Co%r%n职务：Engineer%r%n"
+                        "地址：1 Main St, Springfield, IL 62701, USA%r%n网址：http://example.org/ann"}));
+
+  const std::string out = WorkFile("out.vcf");
+  ASSERT_EQ(ExportAllByMenu(s, out, 0).text, "导出成功！\r\n已导出 2 位联系人到文件：\r\n" + out);
+  const std::string card = ReadFileText(out);
+  for (const char* line : {"\r\nBDAY:1990-01-15\r\n", "\r\nORG:Example Co\r\n", "\r\nTITLE:Engineer\r\n",
+                           "\r\nADR:;;1 Main St\\, Springfield\\, IL 62701\\, USA;;;;\r\n",
+                           "\r\nURL:http://example.org/ann\r\n"}) {
+    EXPECT_NE(card.find(line), std::string::npos) << line << card;
+  }
+  // The note, and the line of the age for programs that do not know our own property.
+  EXPECT_NE(card.find("\r\nNOTE;CHARSET=UTF-8:hello\\n" + Utf8(L"年龄：") + std::to_string(age) + "\r\n"),
+            std::string::npos) << card;
 }
 
 TEST(Interop, RoundTripThroughVCardGivesBackTheStoredBytes) {
