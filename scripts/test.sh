@@ -25,6 +25,9 @@ missing = want - names
 print("package: " + ("missing " + ", ".join(sorted(missing)) if missing else "the program and its two data folders"))
 sys.exit(1 if missing else 0)
 PY
+echo "== ical.js (Thunderbird's vCard parser, which reads exports back in the end-to-end tests)"
+npm ci --prefix "$root/tests/e2e/icaljs" --no-audit --no-fund --loglevel=error
+
 . "$root/scripts/wine-tree.sh"
 wine_tree=$(ysl_wine_tree "$build")
 echo "== tests under Wine (unit, end-to-end): $(basename "$wine_tree")"

@@ -42,6 +42,12 @@ std::string UnixWorkFile(const std::string& name) {
   return std::string(YSL_E2E_WORK) + "/" + CurrentTestName() + "-" + name;
 }
 
+// Thunderbird's parser (ical.js) reads a card export of the work folder and checks it (icaljs/read_back.mjs).
+bool ReadBackByIcalJs(const char* mode, const std::string& file) {
+  return RunShell("node '" YSL_SOURCE_DIR "/tests/e2e/icaljs/read_back.mjs' " + std::string(mode) + " '" +
+                  UnixWorkFile(file) + "'");
+}
+
 // Opens the window's system menu and chooses the item of the access key.
 void ChooseSystemMenuItem(Session& s, const char* key) {
   ASSERT_TRUE(WaitEnabled(s.query));
@@ -519,6 +525,7 @@ TEST(Interop, ExportOfThreeIsReadBackByParsersOfTheirOwn) {
     EXPECT_EQ(ExportAllByMenu(s, path, e.type).text, "导出成功！\r\n已导出 3 位联系人到文件：\r\n" + path);
     EXPECT_TRUE(RunShell("/usr/bin/python3 '" YSL_SOURCE_DIR "/tests/e2e/read_back.py' " + std::string(e.kind) + " '" +
                          UnixWorkFile(e.file) + "'"));
+    if (e.type == 0) EXPECT_TRUE(ReadBackByIcalJs("three", e.file));
   }
 }
 
@@ -626,6 +633,9 @@ TEST(Interop, DataWithoutAFieldIsKeptInOtherCountedAndExportedInPlace) {
   // The note, and the line of the age for programs that do not know our own property.
   EXPECT_NE(card.find("\r\nNOTE;CHARSET=UTF-8:hello\\n" + Utf8(L"年龄：") + std::to_string(age) + "\r\n"),
             std::string::npos) << card;
+  EXPECT_TRUE(ReadBackByIcalJs("placed", "out.vcf"));
+  EXPECT_TRUE(RunShell("/usr/bin/python3 '" YSL_SOURCE_DIR "/tests/e2e/read_back.py' placed '" + UnixWorkFile("out.vcf") +
+                       "'"));
 }
 
 TEST(Interop, RoundTripThroughVCardGivesBackTheStoredBytes) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Reads an export of the three contacts of Interop_e2e with parsers of their own (the csv module, vobject)
-and checks every value. Usage: read_back.py google|outlook|vcard FILE. Exit code 0 when all match."""
+and checks every value. Usage: read_back.py google|outlook|vcard|placed FILE. Exit code 0 when all match."""
 import csv
 import io
 import sys
@@ -89,5 +89,20 @@ def vcard(data):
             check("note" in contents, False, f"{c[0]} NOTE")
 
 
-{"google": google, "outlook": outlook, "vcard": vcard}[sys.argv[1]](open(sys.argv[2], "rb").read())
+def placed(data):
+    """The card of a contact whose 其他 held labelled lines: each in its own property."""
+    import vobject
+    cards = {c.fn.value: c for c in vobject.readComponents(data.decode("utf-8"))}
+    card = cards.get("Ann Lee") or fail("no card for Ann Lee")
+    check(card.bday.value, "1990-01-15", "BDAY")
+    check(card.org.value, ["Example Co"], "ORG")
+    check(card.title.value, "Engineer", "TITLE")
+    check(card.url.value, "http://example.org/ann", "URL")
+    adrs = card.contents["adr"]
+    check([a.value.street for a in adrs], ["1600 Amphitheatre Pkwy, Mountain View, CA, USA",
+                                           "1 Main St, Springfield, IL 62701, USA"], "ADR streets")
+    check(adrs[0].value.code, "94043", "ADR code")
+
+
+{"google": google, "outlook": outlook, "vcard": vcard, "placed": placed}[sys.argv[1]](open(sys.argv[2], "rb").read())
 print("read back: " + sys.argv[1] + " ok")
