@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "base/Text.h"
+
 namespace store {
 
 namespace {
@@ -10,11 +12,13 @@ namespace {
 // Another copy's write takes well under this; only a longer one makes the caller ask the user.
 constexpr DWORD kPatienceMs = 2000;
 
+// The path in upper case as the system maps every letter (ＴＯＭ and ｔｏｍ, Анна and АННА are one file), then
+// FNV-1a over its UTF-16 units.
 std::string LockName(const std::string& recordPath) {
-  uint32_t hash = 2166136261u;  // FNV-1a
-  for (char c : recordPath) {
-    hash = (hash ^ static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c)) * 16777619u;
-  }
+  std::wstring path = base::GbkToWide(recordPath);
+  if (!path.empty()) CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
+  uint32_t hash = 2166136261u;
+  for (const wchar_t unit : path) hash = (hash ^ static_cast<uint16_t>(unit)) * 16777619u;
   return "Local\\YanshuluContact-" + std::to_string(hash);
 }
 

@@ -24,14 +24,17 @@ const std::vector<std::string> kRetryCancel = {"取消", "重试(&R)"};  // in i
 const Fields kLi = {"李四", "35", "女", "同事", "", "", "", "13800138000", "", "第二位"};
 
 // Another copy of the program in the middle of saving a contact, as the program sees it: the named mutex of
-// the record's path (Latin letters folded to upper case, then FNV-1a), owned by this thread until Release.
+// the record's path (every letter in upper case as the system maps it, then FNV-1a over the UTF-16 units), owned
+// by this thread until Release.
 class OtherCopySaving {
  public:
   explicit OtherCopySaving(const std::string& recordPath) {
+    std::wstring path(recordPath.size(), L'\0');
+    path.resize(MultiByteToWideChar(936, 0, recordPath.data(), static_cast<int>(recordPath.size()), path.data(),
+                                    static_cast<int>(path.size())));
+    CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
     uint32_t hash = 2166136261u;
-    for (char c : recordPath) {
-      hash = (hash ^ static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c)) * 16777619u;
-    }
+    for (const wchar_t unit : path) hash = (hash ^ static_cast<uint16_t>(unit)) * 16777619u;
     mutex_ = CreateMutexA(nullptr, TRUE, ("Local\\YanshuluContact-" + std::to_string(hash)).c_str());
     held_ = mutex_ && GetLastError() != ERROR_ALREADY_EXISTS;
   }

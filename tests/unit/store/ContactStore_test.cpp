@@ -501,6 +501,8 @@ class LockHolder {
 TEST_F(ContactStore, WhileAnotherCopyWritesTheContactTheWriteAsksAndNeverGoesAhead) {
   ASSERT_TRUE(store::WriteContact("锁", NameAndOther("锁", "旧"), BytesOf("old")).photo);
   ASSERT_TRUE(store::WriteContact("Tom", NameAndOther("Tom", "旧"), BytesOf("old")).photo);
+  ASSERT_TRUE(store::WriteContact("ＴＯＭ", NameAndOther("ＴＯＭ", "旧"), BytesOf("old")).photo);
+  ASSERT_TRUE(store::WriteContact("Ωmega", NameAndOther("Ωmega", "旧"), BytesOf("old")).photo);
   const struct {
     const char* what;
     const char* holder;
@@ -509,6 +511,8 @@ TEST_F(ContactStore, WhileAnotherCopyWritesTheContactTheWriteAsksAndNeverGoesAhe
   } cases[] = {
       {"the same contact", "锁", "锁", true},
       {"the same record file, another letter case", "Tom", "TOM", true},
+      {"full-width letters in another case", "ＴＯＭ", "ｔｏｍ", true},
+      {"Greek letters in another case", "Ωmega", "ωMEGA", true},
       {"another contact", "锁", "别人", false},
   };
   for (const auto& c : cases) {
@@ -538,7 +542,7 @@ TEST_F(ContactStore, WhileAnotherCopyWritesTheContactTheWriteAsksAndNeverGoesAhe
       EXPECT_TRUE(done.photo);
     }
   }
-  EXPECT_EQ(Tree().size(), 9u) << "no temporary file is left";
+  EXPECT_EQ(Tree().size(), 13u) << "no temporary file is left";
 
   // Waiting on: asked again while the other copy still writes, then written once it has let go.
   {
