@@ -9,15 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Bytes.h"
 #include "interop/Charset.h"
 #include "interop/VCard.h"
 
 namespace interop::vcard {
 
-// A decoded photo larger than this is not kept (the store keeps the photo as a file of its own; nobody's
-// contact photo is 64 MB). A logical line holds such a photo in base64 (about 86 MB) with room for its
-// parameters; a longer one is read only to this length and its property marked cut.
-inline constexpr size_t kMaxPhotoBytes = size_t{64} << 20;
+// A decoded photo larger than the store takes (base/Bytes.h) is not kept. A logical line holds such a photo
+// in base64 (about 86 MB) with room for its parameters; a longer one is read only to this length and its
+// property marked cut.
+inline constexpr size_t kMaxPhotoBytes = base::kMaxPhotoBytes;
 inline constexpr size_t kMaxLineBytes = size_t{96} << 20;
 // A text value is kept to this length at most: still far beyond the 30,000 bytes the store holds, so a
 // contact with a longer value is refused whole as too long by the import, never stored cut.

@@ -29,9 +29,9 @@ inline bool IsUsableName(std::string_view name) { return CheckContactName(name) 
 // a device name's first letter full-width ("ＣON", "ｃom1.txt"). Empty only when nothing but controls was there.
 std::string NearestUsableName(std::string_view name);
 
-// The largest photo the store takes: a 32-bit process must never try to hold a file of gigabytes. The add
-// window refuses to choose a larger file; WriteContact refuses to write one.
-inline constexpr size_t kMaxPhotoBytes = 64u << 20;
+// The largest photo the store takes (base/Bytes.h). The add window refuses to choose a larger file, an import
+// leaves a larger one out, and WriteContact refuses to write one.
+inline constexpr size_t kMaxPhotoBytes = base::kMaxPhotoBytes;
 
 // The largest field value the store holds whole, in bytes (about 15,000 Chinese characters). The system's
 // profile functions keep one value per line and give up on long lines: Wine's writer drops a value of 32,767
