@@ -1,0 +1,41 @@
+// A new record file built at once: the exact bytes that WriteContact's ten profile writes leave in a file
+// that did not exist, so that one write can take their place. No Win32 here: it builds natively too.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include "store/ContactStore.h"
+
+namespace store {
+
+// Why a value cannot go into a record built at once; the ten profile writes refuse the same values.
+enum class RecordProblem {
+  None,
+  TooLong,   // over kMaxFieldBytes, or a stored form over kMaxStoredUnits (FitsInRecord)
+  NotWhole,  // a stored form that is not whole GBK: the profile writer would turn it into other bytes
+};
+
+struct RecordBytes {
+  std::string bytes;  // empty unless problem is None
+  RecordProblem problem = RecordProblem::None;
+  size_t field = 0;   // with a problem: the index of the first value refused, in table order
+};
+
+// For each field in order, "[section]\r\nkey=stored\r\n", stored being EncodeProfileValue(value): what the
+// profile writer gives a file of one key a section, written in ANSI with no byte-order mark, no blank lines
+// and nothing after the last line break. The writer converts every text to UTF-16 and back through code
+// page 936, which gives back the same bytes only for whole GBK: single bytes 0x01..0x80 and 0xFF, and a lead
+// byte 0x81..0xFE followed by a trail byte. A stray lead byte comes out as '?' (taking the next byte with
+// it) or is dropped at the end of a value; such a value is refused here, as WriteContact refuses it when
+// it reads the value back.
+RecordBytes NewRecordBytes(std::span<const ContactField, 10> fields, std::span<const std::string, 10> values);
+
+// Writes the record of kContactFields and these values to a file that must not exist yet (CREATE_NEW), with
+// one WriteFile, and closes it. False with *error: ERROR_FILE_EXISTS when the file is there (left as it
+// was), ERROR_INVALID_DATA for a value too long and ERROR_WRITE_FAULT for one not whole (as WriteContact
+// gives them; nothing is created), else the system's error; a file cut short is deleted. Win32 build only.
+bool WriteNewRecordFile(const std::string& path, std::span<const std::string, 10> values, unsigned long* error);
+
+}  // namespace store
