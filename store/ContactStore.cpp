@@ -155,6 +155,17 @@ unsigned long WhyNotReplaced(const std::string& target, unsigned long error) {
   return error;
 }
 
+// Whether nothing else holds the target open, as its replacement needs: opened for deletion and shared with
+// no one, which any other handle refuses whatever it shares. A missing target is replaceable.
+bool Replaceable(const std::string& target, unsigned long* error) {
+  const os::UniqueFile probe(
+      CreateFileA(target.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const DWORD e = probe ? 0 : GetLastError();
+  if (e == 0 || e == ERROR_FILE_NOT_FOUND) return true;
+  *error = WhyNotReplaced(target, e);
+  return false;
+}
+
 bool MoveIntoPlace(const std::string& temporary, const std::string& target, unsigned long* error) {
   if (MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;
@@ -397,10 +408,7 @@ ContactWrite WriteContact(const std::string& name, std::span<const std::string, 
   bool replacing = false;
   if (!PrepareRecord(record, values, &replacing, &done.recordError)) return done;
   // A record another program holds fails before the photo moves: the old pair stays.
-  if (replacing) {
-    done.recordError = os::DeleteAccessError(record.Target());
-    if (done.recordError != 0) return done;
-  }
+  if (replacing && !Replaceable(record.Target(), &done.recordError)) return done;
   // A photo too large is left out, and so is the photo of a contact the record replaces: the files never
   // disagree.
   const bool tooLarge = photo.size() > kMaxPhotoBytes;

@@ -468,18 +468,33 @@ TEST_F(ContactStore, PhotoHeldByAnotherHandle) {
   EXPECT_EQ(Tree().size(), 5u) << "no temporary file or journal is left";
 }
 
+// A record another program holds fails the whole contact, however it shares it: the old pair stays.
 TEST_F(ContactStore, RecordFileHeldWithoutSharingFailsTheWrite) {
-  ASSERT_TRUE(store::WriteContact("r", NameAndOther("r"), Bytes()).record);
+  ASSERT_TRUE(store::WriteContact("r", NameAndOther("r"), BytesOf("old photo")).record);
   const std::string before = FileText(RecordFile("r"));
-  {
-    os::UniqueFile other(CreateFileA(RecordFile("r").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                           FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(other);
-    const store::ContactWrite done = store::WriteContact("r", Values({"r", "9"}), Bytes());
-    EXPECT_FALSE(done.record);
-    EXPECT_EQ(done.recordError, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
+  const struct {
+    const char* name;
+    DWORD share;
+  } cases[] = {
+      {"no sharing", 0},
+      {"reading shared", FILE_SHARE_READ},
+      {"reading and deletion shared", FILE_SHARE_READ | FILE_SHARE_DELETE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      os::UniqueFile other(CreateFileA(RecordFile("r").c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+      ASSERT_TRUE(other);
+      const store::ContactWrite done = store::WriteContact("r", Values({"r", "9"}), BytesOf("new photo"));
+      EXPECT_FALSE(done.record);
+      EXPECT_FALSE(done.photo);
+      EXPECT_EQ(done.recordError, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
+    }
+    EXPECT_EQ(FileText(RecordFile("r")), before);
+    EXPECT_EQ(FileText(PhotoFile("r")), "old photo");
+    EXPECT_EQ(Tree().size(), 5u) << "no temporary file or journal is left";
   }
-  EXPECT_EQ(FileText(RecordFile("r")), before);
 }
 
 // Another copy of the program in the middle of writing a contact, as far as the lock tells: a holder on a thread
