@@ -57,18 +57,25 @@ base::Bytes ReadContactPhoto(const std::string& name);
 using WhileLocked = std::function<bool()>;
 
 // A whole contact: the ten values go, one profile write each in table order, to a copy of the record file in
-// its folder, which then takes the record's place in one step; then the photo likewise, and only when the
-// record was stored. A failure, or the program ending at any moment, leaves each file whole: the old one or
-// the new. Lines added to the record by other means stay. Every value is read back after its write.
+// its folder, and the photo to a temporary file in its own; then the two take their files' places as a pair,
+// the photo first. A failure, or the program ending at any moment, leaves the old pair or the new one (an end
+// between the two moves is completed by RemoveStaleTemporaryFiles at the next start). Lines added to the
+// record by other means stay. Every value is read back after its write.
 // Nothing is written without the contact's write lock (ContactWriteLock.h): while another copy holds it,
 // whileLocked decides, and an empty one gives up after the first wait.
 // A failure's error is the system's (GetLastError), ERROR_INVALID_NAME for an unusable name (both errors),
 // ERROR_INVALID_DATA for a value that does not fit (FitsInRecord), ERROR_WRITE_FAULT for a value the record
-// did not give back whole, ERROR_CANCELLED for a write given up while another copy held the lock.
+// did not give back whole, ERROR_CANCELLED for a write given up while another copy held the lock, and
+// ERROR_SHARING_VIOLATION for a record or photo another program holds open, however it shares it.
+// A photo that fails stores nothing (both errors are its own), except where the record can go alone: a photo
+// over kMaxPhotoBytes is left out (ERROR_FILE_TOO_LARGE) and the old one emptied, and without a photo folder
+// (ERROR_PATH_NOT_FOUND) there is none to disagree with. Should the record fail once the photo has moved, the
+// photo is reported stored and the record not: the pair is completed by this process's next write or the
+// next start.
 struct ContactWrite {
   bool record = false;
   unsigned long recordError = 0;
-  bool photo = false;           // not tried when the record failed
+  bool photo = false;           // not tried when the record failed before the photo moved
   unsigned long photoError = 0;
 };
 ContactWrite WriteContact(const std::string& name, std::span<const std::string, 10> values,

@@ -1,5 +1,6 @@
-// A contact is stored whole or not at all: the program ended at any moment of a store, or two copies of it
-// storing one name at the same time, leave each file whole, the old one or the new one.
+// A contact is stored whole or not at all: the program ended at any moment of a store leaves, once the program
+// has started again, the old record and photo or the new pair, never one of each; two copies of it storing one
+// name at the same time leave one whole contact.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -26,9 +27,10 @@ Fields Person(const std::string& phone, const std::string& other) {
   return {"王五", "40", "男", "同事", "", "", "", phone, "上海", other};
 }
 
+// The temporaries of the two data folders and the journals of writes in progress.
 std::vector<std::string> TemporaryFiles(const Install& install) {
   std::vector<std::string> found;
-  for (const char* folder : {"data\\联系人资料\\*.tmp", "data\\联系人相片\\*.tmp"}) {
+  for (const char* folder : {"data\\联系人资料\\*.tmp", "data\\联系人相片\\*.tmp", "data\\保存中的联系人.*.txt"}) {
     WIN32_FIND_DATAA d;
     HANDLE h = FindFirstFileA(install.Path(folder).c_str(), &d);
     if (h == INVALID_HANDLE_VALUE) continue;
@@ -54,12 +56,12 @@ void AnswerAll(const App& app, HWND window) {
   ADD_FAILURE() << "the boxes do not end";
 }
 
-TEST(WholeContact, TheProgramEndedAtAnyMomentOfAStoreLeavesTheOldOrTheNewFiles) {
+TEST(WholeContact, TheProgramEndedAtAnyMomentOfAStoreLeavesTheOldOrTheNewPair) {
   DataHome home(true);  // the copies of the replaced contact go to a trash of the test's own
   const Fields oldPerson = Person("111", "旧的");
   const Fields newPerson = Person("222", std::string(20000, 'n'));
   const Bytes oldPhoto(300000, 0x11);
-  const Bytes newPhoto(8000000, 0x22);
+  const Bytes newPhoto(20000000, 0x22);  // long enough to write that the end falls inside the store
   Install install;
   const std::string newPhotoFile = install.Path("new.bin");
   ASSERT_TRUE(WriteFileBytes(newPhotoFile, newPhoto));
@@ -85,7 +87,7 @@ TEST(WholeContact, TheProgramEndedAtAnyMomentOfAStoreLeavesTheOldOrTheNewFiles) 
       HWND dialog = app.WaitDialog();
       ASSERT_TRUE(dialog);
       ConfirmFileDialog(dialog, newPhotoFile);
-      ASSERT_TRUE(app.WaitNoDialog());
+      ASSERT_TRUE(app.WaitNoDialog(30000));
       PostClick(c.at("按钮1"));
       HWND question = app.WaitDialog();
       ASSERT_TRUE(question) << "the replace question";
@@ -94,7 +96,7 @@ TEST(WholeContact, TheProgramEndedAtAnyMomentOfAStoreLeavesTheOldOrTheNewFiles) 
         PressDialogButton(question, IDYES);
         if (ms == kOnceDone) {
           ASSERT_TRUE(WaitGone(question));
-          ASSERT_TRUE(app.WaitDialog(30000)) << "the message after the store";
+          ASSERT_TRUE(app.WaitDialog(60000)) << "the message after the store";
           storeMs = GetTickCount() - yes;
         } else {
           Sleep(static_cast<DWORD>(ms));  // a moment of the store, not a wait for something
@@ -102,16 +104,29 @@ TEST(WholeContact, TheProgramEndedAtAnyMomentOfAStoreLeavesTheOldOrTheNewFiles) 
       }
       app.Kill();
     }
-    const std::string record = ReadFileText(install.RecordPath("王五"));
     Bytes photo;
+    // The photo moves into place before the record: a new record never has the old photo, even before the
+    // next start has completed what the end cut short.
+    if (ReadFileText(install.RecordPath("王五")) == RecordBytes(newPerson)) {
+      ReadFileBytes(install.PhotoPath("王五"), photo);
+      EXPECT_TRUE(photo == newPhoto) << photo.size() << " bytes";
+    }
+    {
+      App again(install);
+      ASSERT_TRUE(again.WaitWindow(kQueryCaption));
+      // What the end left behind is completed or removed at the start.
+      EXPECT_TRUE(Eventually([&] { return TemporaryFiles(install).empty(); }, 30000));
+    }
+    const std::string record = ReadFileText(install.RecordPath("王五"));
+    photo.clear();
     ReadFileBytes(install.PhotoPath("王五"), photo);
-    EXPECT_TRUE(record == RecordBytes(oldPerson) || record == RecordBytes(newPerson)) << record.substr(0, 120);
-    EXPECT_TRUE(photo == oldPhoto || photo == newPhoto) << photo.size() << " bytes";
     if (record == RecordBytes(newPerson)) {
       ++sawNew;
+      EXPECT_TRUE(photo == newPhoto) << "the new record with a photo of " << photo.size() << " bytes";
     } else {
       ++sawOld;
-      EXPECT_TRUE(photo == oldPhoto) << "the photo is written only after the record";
+      EXPECT_EQ(record, RecordBytes(oldPerson)) << record.substr(0, 120);
+      EXPECT_TRUE(photo == oldPhoto) << "the old record with a photo of " << photo.size() << " bytes";
     }
   };
   endAt(kWhileAsked);
@@ -119,10 +134,6 @@ TEST(WholeContact, TheProgramEndedAtAnyMomentOfAStoreLeavesTheOldOrTheNewFiles) 
   for (int step = 0; step < 10; ++step) endAt(static_cast<int>(storeMs * step / 10));
   EXPECT_GT(sawOld, 0);
   EXPECT_GT(sawNew, 0);
-  // What the ends left behind goes at the next start.
-  App again(install);
-  ASSERT_TRUE(again.WaitWindow(kQueryCaption));
-  EXPECT_TRUE(Eventually([&] { return TemporaryFiles(install).empty(); }));
 }
 
 TEST(WholeContact, TwoCopiesStoringOneNameLeaveOneWholeContact) {

@@ -433,8 +433,11 @@ TEST_F(ContactStore, PhotoWritesReplaceTheWholeFile) {
   EXPECT_TRUE(store::ReadContactPhoto("nobody").empty());
 }
 
+// A photo another program holds fails the whole contact before anything moves: the old pair stays, and the
+// reason is that the file is in use, however it is held.
 TEST_F(ContactStore, PhotoHeldByAnotherHandle) {
-  ASSERT_TRUE(store::WriteContact("h", NameAndOther("h"), BytesOf("old photo")).photo);
+  ASSERT_TRUE(store::WriteContact("h", NameAndOther("h", "旧"), BytesOf("old photo")).photo);
+  const std::string oldRecord = FileText(RecordFile("h"));
   struct Case {
     const char* name;
     DWORD access;
@@ -445,32 +448,53 @@ TEST_F(ContactStore, PhotoHeldByAnotherHandle) {
       {"open without sharing", GENERIC_READ, 0, false},
       {"open for writing, all shared", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
       {"another reader", GENERIC_READ, FILE_SHARE_READ, true},
+      {"another reader sharing deletion", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, true},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     os::UniqueFile other(CreateFileA(PhotoFile("h").c_str(), c.access, c.share, nullptr, OPEN_EXISTING,
                                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(other) << c.name;
-    const store::ContactWrite done = store::WriteContact("h", NameAndOther("h"), BytesOf("new"));
-    EXPECT_FALSE(done.photo) << c.name;
-    EXPECT_EQ(done.photoError, static_cast<unsigned long>(ERROR_SHARING_VIOLATION)) << c.name;
-    EXPECT_EQ(Text(store::ReadContactPhoto("h")), c.readable ? "old photo" : "") << c.name;
+    ASSERT_TRUE(other);
+    const store::ContactWrite done = store::WriteContact("h", NameAndOther("h", "新"), BytesOf("new"));
+    EXPECT_FALSE(done.record);
+    EXPECT_FALSE(done.photo);
+    EXPECT_EQ(done.recordError, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(done.photoError, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(FileText(RecordFile("h")), oldRecord);
+    EXPECT_EQ(Text(store::ReadContactPhoto("h")), c.readable ? "old photo" : "");
     other.Reset();
-    EXPECT_EQ(Text(store::ReadContactPhoto("h")), "old photo") << c.name;  // the failed write changed nothing
+    EXPECT_EQ(Text(store::ReadContactPhoto("h")), "old photo");  // the failed write changed nothing
   }
+  EXPECT_EQ(Tree().size(), 5u) << "no temporary file or journal is left";
 }
 
+// A record another program holds fails the whole contact, however it shares it: the old pair stays.
 TEST_F(ContactStore, RecordFileHeldWithoutSharingFailsTheWrite) {
-  ASSERT_TRUE(store::WriteContact("r", NameAndOther("r"), Bytes()).record);
+  ASSERT_TRUE(store::WriteContact("r", NameAndOther("r"), BytesOf("old photo")).record);
   const std::string before = FileText(RecordFile("r"));
-  {
-    os::UniqueFile other(CreateFileA(RecordFile("r").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                           FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(other);
-    const store::ContactWrite done = store::WriteContact("r", Values({"r", "9"}), Bytes());
-    EXPECT_FALSE(done.record);
-    EXPECT_EQ(done.recordError, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
+  const struct {
+    const char* name;
+    DWORD share;
+  } cases[] = {
+      {"no sharing", 0},
+      {"reading shared", FILE_SHARE_READ},
+      {"reading and deletion shared", FILE_SHARE_READ | FILE_SHARE_DELETE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      os::UniqueFile other(CreateFileA(RecordFile("r").c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+      ASSERT_TRUE(other);
+      const store::ContactWrite done = store::WriteContact("r", Values({"r", "9"}), BytesOf("new photo"));
+      EXPECT_FALSE(done.record);
+      EXPECT_FALSE(done.photo);
+      EXPECT_EQ(done.recordError, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
+    }
+    EXPECT_EQ(FileText(RecordFile("r")), before);
+    EXPECT_EQ(FileText(PhotoFile("r")), "old photo");
+    EXPECT_EQ(Tree().size(), 5u) << "no temporary file or journal is left";
   }
-  EXPECT_EQ(FileText(RecordFile("r")), before);
 }
 
 // Another copy of the program in the middle of writing a contact, as far as the lock tells: a holder on a thread
@@ -690,6 +714,107 @@ TEST_F(ContactStore, JournaledTemporariesOfEndedProgramsAreRemovedAtStart) {
   EXPECT_EQ(Sorted(Tree()), Sorted({"data\\", "data\\联系人相片\\", "data\\联系人资料\\",
                                      "data\\导出中的临时文件." + own + ".txt", "elsewhere\\",
                                      "elsewhere\\keep.vcf", "elsewhere\\mine.vcf." + own + ".tmp"}));
+}
+
+// A process that ended in the middle of a contact's write, as it leaves the data folder: the record and the
+// photo are then the old pair or the new one at the next start, never one of each, and nothing else is left.
+TEST_F(ContactStore, AWriteCutShortAtAnyStageLeavesTheOldOrTheNewPairAfterTheNextStart) {
+  const std::string dead = "99999999";  // no process has this id
+  auto record = [](const char* phone, const char* other) {
+    return "[个人信息1]\r\n姓名=王五\r\n[个人信息2]\r\n年龄=40\r\n[个人信息3]\r\n性别=男\r\n[个人信息4]\r\n关系=\r\n"
+           "[个人信息5]\r\n备注=\r\n[个人信息6]\r\n腾讯QQ=\r\n[个人信息7]\r\n邮政编码=\r\n[个人信息8]\r\n联系电话=" +
+           std::string(phone) + "\r\n[个人信息9]\r\n家庭地址=\r\n[个人信息10]\r\n其他=" + other + "\r\n[自定义]\r\n颜色=蓝\r\n";
+  };
+  const std::string oldRecord = record("111", "旧的"), newRecord = record("222", "新的");
+  const std::string oldPhoto(3000, '\x11'), newPhoto(5000, '\x22');
+  const std::string recordTmp = RecordFile("王五") + "." + dead + ".tmp";
+  const std::string photoTmp = PhotoFile("王五") + "." + dead + ".tmp";
+  const std::string journal = root_ + "\\data\\保存中的联系人." + dead + ".txt";
+  const std::string wholeJournal = photoTmp + "\r\n" + PhotoFile("王五") + "\r\n" + recordTmp + "\r\n" + RecordFile("王五") + "\r\n";
+  const std::string outside = root_ + "\\outside.jpg";
+  enum Pair { Old, New };
+  const struct {
+    const char* stage;
+    bool recordTemporary, photoTemporary;  // left with their new bytes
+    bool photoMoved, recordMoved;          // the target holds the new bytes
+    std::string journal;                   // "" for none
+    Pair after;
+  } cases[] = {
+      {"while the record's temporary is written", true, false, false, false, "", Old},
+      {"both temporaries written, no journal yet", true, true, false, false, "", Old},
+      {"while the journal is written: its last line end missing", true, true, false, false,
+       wholeJournal.substr(0, wholeJournal.size() - 1), Old},
+      {"while the journal is written: two of its lines", true, true, false, false,
+       photoTmp + "\r\n" + PhotoFile("王五") + "\r\n", Old},
+      {"journal written, nothing moved", true, true, false, false, wholeJournal, New},
+      {"the photo moved", true, false, true, false, wholeJournal, New},
+      {"both moved, the journal not yet removed", false, false, true, true, wholeJournal, New},
+      {"the photo's temporary without the record's", false, true, false, false, wholeJournal, Old},
+      {"a journal changed by hand to a target outside the data folders", true, true, false, false,
+       photoTmp + "\r\n" + outside + "\r\n" + recordTmp + "\r\n" + RecordFile("王五") + "\r\n", Old},
+      {"a journal naming another process's temporaries", true, true, false, false,
+       PhotoFile("王五") + ".12345.tmp\r\n" + PhotoFile("王五") + "\r\n" + recordTmp + "\r\n" + RecordFile("王五") +
+           "\r\n",
+       Old},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stage);
+    PutFile(RecordFile("王五"), c.recordMoved ? newRecord : oldRecord);
+    PutFile(PhotoFile("王五"), c.photoMoved ? newPhoto : oldPhoto);
+    PutFile(outside, "keep");
+    if (c.recordTemporary) PutFile(recordTmp, newRecord);
+    if (c.photoTemporary) PutFile(photoTmp, newPhoto);
+    if (!c.journal.empty()) PutFile(journal, c.journal);
+    store::RemoveStaleTemporaryFiles();
+    EXPECT_EQ(FileText(RecordFile("王五")), c.after == New ? newRecord : oldRecord);
+    EXPECT_EQ(FileText(PhotoFile("王五")), c.after == New ? newPhoto : oldPhoto);
+    EXPECT_EQ(FileText(outside), "keep");
+    EXPECT_EQ(Sorted(Tree()), Sorted({"data\\", "data\\联系人相片\\", "data\\联系人相片\\王五.jpg", "data\\联系人资料\\",
+                                       "data\\联系人资料\\王五.ini", "outside.jpg"}));
+    // What the start left is an ordinary contact.
+    EXPECT_EQ(store::ReadContactField("王五", kContactFields[7]), c.after == New ? "222" : "111");
+  }
+}
+
+// The next start completes a pair only once its move can be made: the target held at one start, the journal
+// and the temporary wait for the start after.
+TEST_F(ContactStore, APairThatCannotBeCompletedAtStartWaitsForTheNextStart) {
+  const std::string dead = "99999999";
+  const std::string recordTmp = RecordFile("r") + "." + dead + ".tmp";
+  const std::string photoTmp = PhotoFile("r") + "." + dead + ".tmp";
+  const std::string journal = root_ + "\\data\\保存中的联系人." + dead + ".txt";
+  PutFile(RecordFile("r"), "old record");
+  PutFile(PhotoFile("r"), "new photo");  // moved already
+  PutFile(recordTmp, "new record");
+  PutFile(journal, photoTmp + "\r\n" + PhotoFile("r") + "\r\n" + recordTmp + "\r\n" + RecordFile("r") + "\r\n");
+  {
+    os::UniqueFile held(CreateFileA(RecordFile("r").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+    store::RemoveStaleTemporaryFiles();
+    EXPECT_EQ(FileText(recordTmp), "new record");
+    EXPECT_TRUE(Exists(journal));
+  }
+  store::RemoveStaleTemporaryFiles();
+  EXPECT_EQ(FileText(RecordFile("r")), "new record");
+  EXPECT_EQ(FileText(PhotoFile("r")), "new photo");
+  EXPECT_EQ(Tree().size(), 5u);
+}
+
+// A journal that cannot be written stores nothing, and says why.
+TEST_F(ContactStore, AJournalThatCannotBeWrittenStoresNothing) {
+  ASSERT_TRUE(store::WriteContact("j", NameAndOther("j", "旧"), BytesOf("old photo")).photo);
+  const std::string oldRecord = FileText(RecordFile("j"));
+  const std::string journal = root_ + "\\data\\保存中的联系人." + std::to_string(GetCurrentProcessId()) + ".txt";
+  ASSERT_TRUE(CreateDirectoryA(journal.c_str(), nullptr));  // a folder in the journal's place
+  const store::ContactWrite done = store::WriteContact("j", NameAndOther("j", "新"), BytesOf("new photo"));
+  EXPECT_FALSE(done.record);
+  EXPECT_FALSE(done.photo);
+  EXPECT_EQ(done.recordError, static_cast<unsigned long>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(FileText(RecordFile("j")), oldRecord);
+  EXPECT_EQ(FileText(PhotoFile("j")), "old photo");
+  ASSERT_TRUE(RemoveDirectoryA(journal.c_str()));
+  EXPECT_EQ(Tree().size(), 5u) << "no temporary file is left";
 }
 
 }  // namespace
