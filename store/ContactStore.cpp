@@ -13,6 +13,7 @@
 #include "os/Handle.h"
 #include "os/RunDirectory.h"
 #include "store/ContactWriteLock.h"
+#include "store/RecordBytes.h"
 #include "store/ValueCodec.h"
 
 namespace store {
@@ -181,11 +182,13 @@ bool PrepareRecord(const PendingFile& file, std::span<const std::string, 10> val
   if (!*existed) {
     const DWORD e = GetLastError();
     DeleteFileA(file.Temporary().c_str());
-    // A missing record starts from nothing; any other failure stops.
+    // A missing record starts from nothing, built at once with the bytes the profile writes would leave;
+    // any other failure stops.
     if (e != ERROR_FILE_NOT_FOUND) {
       *error = e;
       return false;
     }
+    return WriteNewRecordFile(file.Temporary(), values, error);
   }
   for (size_t i = 0; i < values.size(); ++i) {
     unsigned long e = 0;
