@@ -12,6 +12,7 @@
 #include "os/Files.h"
 #include "os/Handle.h"
 #include "store/ContactStore.h"
+#include "store/RecordText.h"
 
 namespace transfer {
 
@@ -41,10 +42,9 @@ void Count(const interop::CardNotes& notes, ExportResult* result) {
   result->controlsDropped += notes.controlsDropped;
 }
 
+// One read of the record for its ten fields (an export reads many).
 interop::Contact StoredContact(const std::string& name) {
-  std::array<std::string, 10> values;
-  for (size_t i = 0; i < values.size(); ++i) values[i] = store::ReadContactField(name, store::kContactFields[i]);
-  return ContactFromGbk(values, store::ReadContactPhoto(name));
+  return ContactFromGbk(store::ReadContactFields(name), store::ReadContactPhoto(name));
 }
 
 }  // namespace
@@ -172,9 +172,7 @@ ExportResult WriteContactsFile(const std::string& path, ExportFormat format, con
       Count(notes, &result);
       continue;
     }
-    std::array<std::string, 10> values;
-    for (size_t i = 0; i < values.size(); ++i) values[i] = store::ReadContactField(name, store::kContactFields[i]);
-    const interop::Contact c = ContactFromGbk(values, {});
+    const interop::Contact c = ContactFromGbk(store::ReadContactFields(name), {});
     bool dropped = false;
     if (format == ExportFormat::GoogleCsv) {
       file.Write(interop::WriteCsvRecord(interop::CsvKind::Google, c, &dropped));
