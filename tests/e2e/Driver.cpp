@@ -349,15 +349,22 @@ std::string ClassOf(HWND h) {
   return ToGbk(cls);
 }
 
+// A text that changes between the two messages (a progress count growing by a digit) must not come back cut: the
+// buffer has room to spare, and a text that fills it is read again with a larger one.
 std::wstring WideTextOf(HWND h) {
   DWORD_PTR n = 0;
   if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 3000, &n)) return {};
-  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-  DWORD_PTR got = 0;
-  SendMessageTimeoutW(h, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 3000,
-                      &got);
-  text.resize(static_cast<size_t>(got));
-  return text;
+  size_t room = static_cast<size_t>(n) + 64;
+  for (int tries = 0;; ++tries, room *= 2) {
+    std::wstring text(room, L'\0');
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(h, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 3000,
+                        &got);
+    if (static_cast<size_t>(got) + 1 < room || tries == 8) {
+      text.resize(static_cast<size_t>(got));
+      return text;
+    }
+  }
 }
 
 std::string TextOf(HWND h) { return ToGbk(WideTextOf(h)); }
