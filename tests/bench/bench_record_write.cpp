@@ -15,6 +15,7 @@
 #include "store/ContactStore.h"
 #include "store/RecordBytes.h"
 #include "store/ValueCodec.h"
+#include "tests/bench/BenchStore.h"
 #include "tests/bench/BenchClock.h"
 
 namespace {
@@ -58,17 +59,7 @@ struct Kind {
   int failures = 0;
 };
 
-void RemoveFolder(const std::string& dir) {
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((dir + "\\" + data.cFileName).c_str());
-    } while (FindNextFileA(find, &data));
-    FindClose(find);
-  }
-  RemoveDirectoryA(dir.c_str());
-}
+using bench::RemoveFolder;
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "os/Handle.h"
 #include "os/RunDirectory.h"
 #include "store/ContactWriteLock.h"
+#include "tests/unit/store/StoreTestTree.h"
 
 namespace {
 
@@ -27,25 +28,7 @@ Bytes BytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAA data;
-  os::UniqueFind find(FindFirstFileA((dir + "\\*").c_str(), &data));
-  if (find) {
-    do {
-      const std::string name = data.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string path = dir + "\\" + name;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path);
-      } else {
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path.c_str());
-      }
-    } while (FindNextFileA(find.Get(), &data));
-  }
-  find.Reset();
-  RemoveDirectoryA(dir.c_str());
-}
+using store_test::RemoveTree;
 
 // Every file under dir, as paths relative to it, folders marked with a trailing backslash.
 void ListTree(const std::string& dir, const std::string& prefix, std::vector<std::string>* out) {

@@ -15,29 +15,13 @@
 #include "os/Handle.h"
 #include "os/RunDirectory.h"
 #include "store/ContactStore.h"
+#include "tests/unit/store/StoreTestTree.h"
 
 namespace {
 
 using store::kContactFields;
 
-void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAA data;
-  os::UniqueFind find(FindFirstFileA((dir + "\\*").c_str(), &data));
-  if (find) {
-    do {
-      const std::string name = data.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string path = dir + "\\" + name;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path);
-      } else {
-        DeleteFileA(path.c_str());
-      }
-    } while (FindNextFileA(find.Get(), &data));
-  }
-  find.Reset();
-  RemoveDirectoryA(dir.c_str());
-}
+using store_test::RemoveTree;
 
 // Where two texts first differ, short enough to read when they are 64 KB long.
 std::string Difference(const std::string& want, const std::string& got) {
