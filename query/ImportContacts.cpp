@@ -22,6 +22,7 @@
 #include "platform/QuestionWindow.h"
 #include "query/FormatCounts.h"
 #include "query/QueryWindow.h"
+#include "store/ContactListing.h"
 #include "store/ContactStore.h"
 #include "transfer/ContactTransfer.h"
 
@@ -202,13 +203,15 @@ void GatherContacts(const std::vector<std::string>& paths, interop::Date today, 
     before += transfer::ContactFileSize(path);
     CheckContacts(contacts, nameless, g);
   }
-  for (Pending& p : g->pending) {
-    if (progress.Cancelled()) {
-      g->cancelled = true;
-      return;
-    }
-    p.storedAlready = store::ContactExists(p.values[0]);
+  // Which names are stored already, from one listing of the record folder: a look-up of a name that is not
+  // there reads the whole folder again, which at 10,000 contacts costs more than the whole listing.
+  if (progress.Cancelled()) {
+    g->cancelled = true;
+    return;
   }
+  NameSet stored;
+  for (const std::string& name : store::ListContactNames()) stored.insert(base::GbkToWide(name));
+  for (Pending& p : g->pending) p.storedAlready = stored.count(base::GbkToWide(p.values[0])) > 0;
 }
 
 struct Stored {
