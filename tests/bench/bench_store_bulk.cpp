@@ -11,6 +11,7 @@
 
 #include "os/Files.h"
 #include "os/RunDirectory.h"
+#include "store/ContactListing.h"
 #include "store/ContactStore.h"
 #include "store/RecordText.h"
 #include "tests/bench/BenchClock.h"
@@ -65,7 +66,7 @@ size_t ReadWhole(const std::string& path) {
 }
 
 struct Series {
-  std::vector<double> profile, reader, yardstick, vcard, csv, wholeYardstick;
+  std::vector<double> profile, reader, yardstick, vcard, csv, wholeYardstick, missLookups, listing;
 };
 
 // One round over the first kRead contacts of the store at root; per-record milliseconds.
@@ -91,9 +92,17 @@ bool Round(const std::string& root, const std::vector<std::string>& names, Serie
     ok = ReadWhole(store::ContactPhotoPath(name)) > 0 && ok;
   }
   double t6 = bench::NowMs();
+  // Whether the names of an import are stored already: a look-up each (names not there, as in an import of
+  // new contacts), against one listing of the folder shared by them all.
+  for (const std::string& name : names) ok = !store::ContactExists("新" + name) && ok;
+  double t7 = bench::NowMs();
+  ok = store::ListContactNames().size() >= names.size() && ok;
+  double t8 = bench::NowMs();
   DeleteFileA((out + ".vcf").c_str());
   DeleteFileA((out + ".csv").c_str());
   const double n = static_cast<double>(names.size());
+  s->missLookups.push_back((t7 - t6) / n);
+  s->listing.push_back((t8 - t7) / n);
   s->profile.push_back((t1 - t0) / n);
   s->reader.push_back((t2 - t1) / n);
   s->yardstick.push_back((t3 - t2) / n);
@@ -134,8 +143,10 @@ int main() {
       {"export vCard (with photo)", &Series::vcard},
       {"export Google CSV", &Series::csv},
       {"yardstick: read record + photo", &Series::wholeYardstick},
+      {"stored already? a look-up each", &Series::missLookups},
+      {"stored already? one listing", &Series::listing},
   };
-  double median[6][2];
+  double median[8][2];
   int row = 0;
   for (const auto& [what, s] : rows) {
     const double a = bench::Median(series[0].*s), b = bench::Median(series[1].*s);
