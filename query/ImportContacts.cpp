@@ -174,13 +174,15 @@ void CheckContacts(std::vector<interop::Contact>& contacts, size_t nameless, Gat
   contacts.clear();
 }
 
-// The reading phase, on the worker: every file read and checked, and which names are stored already.
-void GatherContacts(const std::vector<std::string>& paths, interop::Date today, platform::WorkProgress& progress,
-                    Gathered* g) {
+// The reading phase, on the worker: every file read and checked, and which names are stored already. sizes
+// are the files' sizes, by which the bar moves.
+void GatherContacts(const std::vector<std::string>& paths, const std::vector<uint64_t>& sizes, interop::Date today,
+                    platform::WorkProgress& progress, Gathered* g) {
   uint64_t total = 0;
-  for (const std::string& path : paths) total += transfer::ContactFileSize(path);
+  for (const uint64_t size : sizes) total += size;
   uint64_t before = 0;
-  for (const std::string& path : paths) {
+  for (size_t f = 0; f < paths.size(); ++f) {
+    const std::string& path = paths[f];
     const transfer::FileReading reading{
         [&](uint64_t done, uint64_t) {
           const uint64_t all = before + done;
@@ -200,7 +202,7 @@ void GatherContacts(const std::vector<std::string>& paths, interop::Date today, 
       return;
     }
     if (!read) g->fileFailures += "\r\n" + path + "：" + reason;
-    before += transfer::ContactFileSize(path);
+    before += sizes[f];
     CheckContacts(contacts, nameless, g);
   }
   // Which names are stored already, from one listing of the record folder: a look-up of a name that is not
@@ -286,11 +288,12 @@ void AppendList(std::string& text, const char* head, const std::vector<std::stri
 
 void ImportContactFiles(platform::Window& window, const std::vector<std::string>& paths) {
   const interop::Date today = Today();
+  std::vector<uint64_t> sizes;
   uint64_t bytes = 0;
-  for (const std::string& path : paths) bytes += transfer::ContactFileSize(path);
+  for (const std::string& path : paths) bytes += sizes.emplace_back(transfer::ContactFileSize(path));
   Gathered g;
   platform::RunWithProgress(window.Handle(), kProgressCaption, bytes >= kProgressFromBytes,
-                            [&](platform::WorkProgress& progress) { GatherContacts(paths, today, progress, &g); });
+                            [&](platform::WorkProgress& progress) { GatherContacts(paths, sizes, today, progress, &g); });
   if (g.cancelled) {
     platform::ShowCommandMessage(kCancelledBeforeSaving);
     return;
