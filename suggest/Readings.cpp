@@ -12,12 +12,20 @@ std::string_view Readings::operator[](size_t i) const {
   return std::string_view(table::kSyllableText + start, table::kSyllableStart[id + 1] - start);
 }
 
+Readings ReadingsOf(char32_t codePoint) {
+  const size_t block = codePoint / table::kPageSize;
+  if (block >= table::kBlockCount) return {};
+  const size_t page = table::kPageOfBlock[block];
+  const uint16_t set = table::kSetOfPagePoint[page * table::kPageSize + codePoint % table::kPageSize];
+  const uint16_t start = table::kSetStart[set];
+  return Readings(table::kSetSyllables + start, table::kSetStart[set + 1] - start);
+}
+
 Readings ReadingsOf(unsigned char lead, unsigned char trail) {
   if (!base::IsGbkLeadByte(lead) || !base::IsGbkTrailByte(trail)) return {};
   const size_t column = trail < 0x7F ? trail - 0x40 : trail - 0x41;
-  const uint16_t set = table::kSetOfCode[(lead - 0x81) * table::kTrailsPerLead + column];
-  const uint16_t start = table::kSetStart[set];
-  return Readings(table::kSetSyllables + start, table::kSetStart[set + 1] - start);
+  const uint16_t point = table::kPointOfGbk[(lead - 0x81) * table::kTrailsPerLead + column];
+  return point ? ReadingsOf(point) : Readings();
 }
 
 }  // namespace suggest

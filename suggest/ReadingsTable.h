@@ -1,5 +1,6 @@
 // The generated readings table (ReadingsTable.cpp in the build tree, made by make-readings.py): the toneless
-// pinyin readings of each GBK double-byte character, by code. Read it through suggest/Readings.h.
+// pinyin readings of each character by code point, and the code point of each GBK double-byte code. Read it
+// through suggest/Readings.h.
 #pragma once
 
 #include <cstddef>
@@ -7,14 +8,19 @@
 
 namespace suggest::table {
 
-// Codes run lead 0x81..0xFE by trail 0x40..0xFE without 0x7F: 126 x 190 slots.
+// GBK codes run lead 0x81..0xFE by trail 0x40..0xFE without 0x7F: 126 x 190 slots.
 inline constexpr size_t kTrailsPerLead = 190;
-inline constexpr size_t kCodeCount = 126 * kTrailsPerLead;
+inline constexpr size_t kGbkCodeCount = 126 * kTrailsPerLead;
+// Code points run in pages of 256; the blocks cover U+0000..U+3FFFF, the planes of the ideographs.
+inline constexpr size_t kPageSize = 256;
+inline constexpr size_t kBlockCount = 0x400;
 
 extern const char kSyllableText[];        // every syllable, one after the other
 extern const uint16_t kSyllableStart[];   // syllable i is kSyllableText[start[i] .. start[i + 1])
 extern const uint16_t kSetStart[];        // reading set j is kSetSyllables[start[j] .. start[j + 1])
 extern const uint16_t kSetSyllables[];
-extern const uint16_t kSetOfCode[kCodeCount];  // set 0 is empty
+extern const uint16_t kPageOfBlock[kBlockCount];  // page of code points block * 256 ..; page 0 is all empty
+extern const uint16_t kSetOfPagePoint[];          // set of code point page * 256 + i; set 0 is empty
+extern const uint16_t kPointOfGbk[kGbkCodeCount];  // 0 for a code that is no character
 
 }  // namespace suggest::table

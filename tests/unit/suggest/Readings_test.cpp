@@ -1,5 +1,5 @@
-// The generated readings table: every GBK Hanzi the Unicode data gives a reading has one, and the readings
-// the suggestions rely on.
+// The generated readings table: every Hanzi the Unicode data gives a reading has one, by GBK code and by code
+// point, and the readings the suggestions rely on.
 #include "suggest/Readings.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +33,18 @@ bool Has(const std::vector<std::string>& readings, const std::string& r) {
 const uint16_t kWithReadingInTheData[] = {
 #include "HanziWithReadings.inc"
 };
+// The same, as code points: the extensions beyond GBK and beyond the BMP included.
+const uint32_t kPointsWithReadingInTheData[] = {
+#include "CodePointsWithReadings.inc"
+};
+
+std::vector<std::string> ReadingsOfPoint(char32_t point) {
+  std::vector<std::string> out;
+  const suggest::Readings r = suggest::ReadingsOf(point);
+  for (size_t i = 0; i < r.size(); ++i) out.emplace_back(r[i]);
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 }  // namespace
 
@@ -49,6 +61,50 @@ TEST(Readings, EveryGbkHanziWithAReadingInTheDataHasOne) {
     }
   }
   EXPECT_EQ(without, 0u) << "without a reading in the table: " << first;
+}
+
+TEST(Readings, EveryCodePointWithAReadingInTheDataHasOne) {
+  size_t without = 0;
+  std::string first;
+  for (const uint32_t point : kPointsWithReadingInTheData) {
+    if (!suggest::ReadingsOf(static_cast<char32_t>(point)).empty()) continue;
+    if (++without <= 20) {
+      char hex[12];
+      std::snprintf(hex, sizeof hex, "U+%04X ", static_cast<unsigned>(point));
+      first += hex;
+    }
+  }
+  EXPECT_EQ(without, 0u) << "without a reading in the table: " << first;
+}
+
+TEST(Readings, CharactersBeyondGbk) {
+  struct Case {
+    char32_t point;
+    std::vector<std::string> readings;
+  };
+  const Case cases[] = {
+      {U'\u4DAE', {"yan"}},      // 䶮, extension A, a given name
+      {U'\U00020000', {"he"}},   // 𠀀, extension B
+      {U'\U0002A6A5', {"zhe"}},  // 𪚥, extension C
+      {U'\U00030EDD', {"biang"}},  // 𰻝, extension G
+      {U'\U0002000B', {}},       // 𠀋: the data gives it no Mandarin reading
+      {U'\U0002F800', {"li"}},   // a compatibility ideograph beyond the BMP takes its base form's (丽)
+      {U'\u00E9', {}}, {U'\U0001F3B8', {}}, {U'\U0003FFFF', {}}, {U'\U00040000', {}}, {U'\U0010FFFF', {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadingsOfPoint(c.point), c.readings) << std::hex << static_cast<uint32_t>(c.point);
+  }
+}
+
+TEST(Readings, GbkCodesReadAsTheirCodePoints) {
+  for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+      const std::string gbk{static_cast<char>(lead), static_cast<char>(trail)};
+      const std::u32string point = Utf32(gbk);
+      if (point.size() != 1) continue;
+      EXPECT_EQ(ReadingsOfText(gbk), ReadingsOfPoint(point[0])) << std::hex << lead << trail;
+    }
+  }
 }
 
 TEST(Readings, SurnameReadings) {
