@@ -25,8 +25,11 @@ const char kForbiddenCharacter[] =
     "添加失败！\r\n联系人的名字不能含有 \\ / : * ? \" < > | 这些字符，\r\n请你换一个名字，谢谢！";
 const char kControlCharacter[] = "添加失败！\r\n联系人的名字不能含有换行、制表符等控制字符，\r\n请你换一个名字，谢谢！";
 const char kDeviceName[] =
-    "添加失败！\r\n联系人的名字不能是 CON、PRN、AUX、NUL、COM1 至 COM9、LPT1 至 LPT9\r\n"
+    "添加失败！\r\n联系人的名字不能是 CON、PRN、AUX、NUL、CONIN$、CONOUT$、COM1 至 COM9、LPT1 至 LPT9\r\n"
     "这些设备名（也不能以它们加点开头），请你换一个名字，谢谢！";
+const char kNameTooLong[] =
+    "添加失败！\r\n联系人的名字太长了，最多只能有 83 个汉字（或 251 个字母、数字），\r\n请你换一个短一些的名字，谢谢！";
+static_assert(store::kMaxNameUtf8Bytes == 251, "the message names the limit");
 // kUnstorable + the characters + " （" + the fields' labels + kUnstorableEnd
 const char kUnstorable[] = "添加失败！\r\n以下字符无法保存：";
 const char kUnstorableEnd[] = "），\r\n请你换一种写法，谢谢！";
@@ -190,6 +193,9 @@ void CreateContact(platform::Window& window) {
       return;
     case store::NameProblem::DeviceName:
       platform::ShowCommandMessage(kDeviceName);
+      return;
+    case store::NameProblem::TooLong:
+      platform::ShowCommandMessage(kNameTooLong);
       return;
   }
   // A value the record file cannot hold whole is refused before anything is written, never cut.

@@ -149,7 +149,7 @@ void CheckContacts(std::vector<interop::Contact>& contacts, size_t nameless, Gat
       g->refused.push_back({name, kNameUnstorable});
       continue;
     }
-    if (!store::IsUsableName(name)) {
+    if (store::CheckContactName(name) != store::NameProblem::None) {
       // Stored under the nearest name a file can have; the whole name goes into 其他, on a line at its end.
       p.fullName = name;
       name = store::NearestUsableName(p.fullName);

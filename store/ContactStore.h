@@ -20,13 +20,23 @@ struct ContactField {
 extern const ContactField kContactFields[10];  // table order, fields 1..10
 
 // The usable-name rule: a name is a record key only if it is a valid single file-name component. The test is
-// made on GBK characters, so a double-byte character whose second byte is 0x5C is ordinary.
-enum class NameProblem { None, ForbiddenCharacter, ControlCharacter, DeviceName };
+// made on GBK characters, so a double-byte character whose second byte is 0x5C is ordinary. A name is kept
+// short enough that "<name>.ini" and "<name>.jpg" fit both the 255 UTF-16 units of a Windows file name and the
+// 255 bytes of UTF-8 of a Linux one (where Wine keeps them): at most kMaxNameUtf8Bytes, each double-byte
+// character counted as three (83 Chinese characters, or 251 letters).
+enum class NameProblem { None, ForbiddenCharacter, ControlCharacter, DeviceName, TooLong };
+inline constexpr size_t kMaxNameUtf8Bytes = 251;
 NameProblem CheckContactName(std::string_view name);  // "" is usable (it names ".ini")
-inline bool IsUsableName(std::string_view name) { return CheckContactName(name) == NameProblem::None; }
-// The nearest name that is usable: a usable name as it is; else the nine reserved characters in their
+// Whether the name can be a record's: a valid file name. One too long for a new contact is such a name too:
+// Windows holds it, and a record stored under it before stays readable, changeable and deletable.
+inline bool IsUsableName(std::string_view name) {
+  const NameProblem problem = CheckContactName(name);
+  return problem == NameProblem::None || problem == NameProblem::TooLong;
+}
+// The nearest name a new contact can have (CheckContactName gives None): such a name as it is; else the nine reserved characters in their
 // full-width forms (／＼：＊？＂＜＞｜), control characters dropped with the blanks they leave at the end, and
-// a device name's first letter full-width ("ＣON", "ｃom1.txt"). Empty only when nothing but controls was there.
+// a device name's first letter full-width ("ＣON", "ｃom1.txt"), and cut to the longest usable length. Empty
+// only when nothing but controls was there.
 std::string NearestUsableName(std::string_view name);
 
 // The largest photo the store takes (base/Bytes.h). The add window refuses to choose a larger file, an import

@@ -30,11 +30,11 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 // The part before the first dot, less trailing spaces, names a DOS device whatever the extension:
-// "con", "CON.txt" and "Con  .ini" all open the console.
+// "con", "CON.txt" and "Con  .ini" all open the console, and so do CONIN$ and CONOUT$.
 bool IsDeviceName(std::string_view name) {
   std::string_view stem = name.substr(0, name.find('.'));  // '.' is below 0x40: never a trail byte
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
-  static constexpr std::array<std::string_view, 4> kPlain = {"CON", "PRN", "AUX", "NUL"};
+  static constexpr std::array<std::string_view, 6> kPlain = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
   for (std::string_view device : kPlain)
     if (EqualsIgnoringAsciiCase(stem, device)) return true;
   if (stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9')
@@ -49,10 +49,31 @@ void AppendFullWidth(std::string& out, char c) {
   out += static_cast<char>(static_cast<unsigned char>(c) | 0x80);
 }
 
+// The bytes the character at name[i] takes in UTF-8, at most: a double-byte GBK character is one of the
+// Basic Multilingual Plane, three bytes at most (two for the Greek, Cyrillic and accented letters).
+size_t Utf8BytesAtMost(std::string_view name, size_t i) { return base::GbkCharacterLength(name, i) == 2 ? 3 : 1; }
+
+bool FitsFileName(std::string_view name) {
+  size_t bytes = 0;
+  for (size_t i = 0; i < name.size(); i += base::GbkCharacterLength(name, i)) bytes += Utf8BytesAtMost(name, i);
+  return bytes <= kMaxNameUtf8Bytes;
+}
+
+// The longest prefix that fits, on a character boundary.
+void CutToFileNameLength(std::string& name) {
+  size_t end = 0;
+  for (size_t at = 0, bytes = 0; at < name.size(); at += base::GbkCharacterLength(name, at)) {
+    bytes += Utf8BytesAtMost(name, at);
+    if (bytes > kMaxNameUtf8Bytes) break;
+    end = at + base::GbkCharacterLength(name, at);
+  }
+  name.resize(end);
+}
+
 }  // namespace
 
 std::string NearestUsableName(std::string_view name) {
-  if (IsUsableName(name)) return std::string(name);
+  if (CheckContactName(name) == NameProblem::None) return std::string(name);
   std::string out;
   out.reserve(name.size() + 8);
   for (size_t i = 0; i < name.size();) {
@@ -67,8 +88,13 @@ std::string NearestUsableName(std::string_view name) {
     }
     i += n;
   }
-  // Dropped controls may leave blanks at the end, which the name has nowhere else.
-  while (!out.empty() && out.back() == ' ') out.pop_back();
+  // Dropped controls may leave blanks at the end, which the name has nowhere else; so may the cut.
+  auto trimEnd = [&out] {
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+  };
+  trimEnd();
+  CutToFileNameLength(out);
+  trimEnd();
   // A device name is a Latin letter first: that letter full-width keeps the name readable ("ＣON").
   if (IsDeviceName(out)) {
     const char first = out[0];
@@ -76,6 +102,7 @@ std::string NearestUsableName(std::string_view name) {
     std::string head;
     AppendFullWidth(head, first);
     out.insert(0, head);
+    CutToFileNameLength(out);  // the wider letter may take the last byte; the stem keeps it
   }
   return out;
 }
@@ -87,7 +114,8 @@ NameProblem CheckContactName(std::string_view name) {
     if (c < 0x20) return NameProblem::ControlCharacter;
     if (IsForbidden(c)) return NameProblem::ForbiddenCharacter;
   }
-  return IsDeviceName(name) ? NameProblem::DeviceName : NameProblem::None;
+  if (IsDeviceName(name)) return NameProblem::DeviceName;
+  return FitsFileName(name) ? NameProblem::None : NameProblem::TooLong;
 }
 
 }  // namespace store

@@ -117,6 +117,7 @@ TEST(Contacts, SearchShowsWhatTheRecordHoldsAndTellsWhenThereIsNone) {
       {"a name of blanks", "  ", nullptr, kZhang},
       {"a name that is no file name", "a\\b", kNotFound, empty},
       {"a device name", "con", kNotFound, empty},
+      {"the console's input", "CONIN$", kNotFound, empty},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -284,7 +285,11 @@ TEST(Contacts, FailedWritesAreReportedNeverAsSuccess) {
   const struct {
     const char* name;
     const char* says;
-  } refused[] = {{"张/三", "字符"}, {"a:b", "字符"}, {"CON", "设备名"}, {"lpt1.txt", "设备名"}, {"nul ", "设备名"}};
+  } refused[] = {{"张/三", "字符"}, {"a:b", "字符"}, {"CON", "设备名"}, {"lpt1.txt", "设备名"}, {"nul ", "设备名"},
+                 {"CONIN$", "设备名"}, {"conout$.x", "设备名"},
+                 // 84 characters: "<name>.ini" would pass the 255 bytes a Linux file name holds
+                 {"张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张"
+                  "张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张张", "最多只能有 83 个汉字"}};
   for (const auto& r : refused) {
     SCOPED_TRACE(r.name);
     SetTextOf(add.c.at("编辑框2"), r.name);

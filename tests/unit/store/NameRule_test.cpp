@@ -9,6 +9,12 @@ namespace {
 using store::CheckContactName;
 using store::NameProblem;
 
+std::string Repeat(const std::string& unit, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += unit;
+  return out;
+}
+
 struct NameCase {
   const char* name;
   std::string text;
@@ -62,10 +68,24 @@ TEST(CheckContactName, SortsNames) {
       {"trailing spaces before the dot", "COM1  .ini", NameProblem::DeviceName},
       {"trailing spaces without a dot", "aux  ", NameProblem::DeviceName},
       {"empty extension", "Com9.", NameProblem::DeviceName},
+      {"console input", "CONIN$", NameProblem::DeviceName},
+      {"console output in lower case with an extension", "conout$.txt", NameProblem::DeviceName},
+      {"console input with blanks", "ConIn$  ", NameProblem::DeviceName},
+      {"no dollar, no device", "CONIN", NameProblem::None},
+
+      {"83 Chinese characters fit", Repeat("\xD5\xC5", 83), NameProblem::None},
+      {"84 do not", Repeat("\xD5\xC5", 84), NameProblem::TooLong},
+      {"251 letters fit", Repeat("a", 251), NameProblem::None},
+      {"252 do not", Repeat("a", 252), NameProblem::TooLong},
+      {"82 Chinese and 5 letters fit", Repeat("\xD5\xC5", 82) + "abcde", NameProblem::None},
+      {"82 Chinese and 6 letters do not", Repeat("\xD5\xC5", 82) + "abcdef", NameProblem::TooLong},
+      {"a reserved character is told before the length", Repeat("a", 300) + "/", NameProblem::ForbiddenCharacter},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CheckContactName(c.text), c.problem) << c.name;
-    EXPECT_EQ(store::IsUsableName(c.text), c.problem == NameProblem::None) << c.name;
+    // A name too long for a new contact still names a record file: one stored before stays reachable.
+    EXPECT_EQ(store::IsUsableName(c.text), c.problem == NameProblem::None || c.problem == NameProblem::TooLong)
+        << c.name;
   }
 }
 
@@ -92,11 +112,19 @@ TEST(NearestUsableName, GivesEveryNameAFileNameCloseToIt) {
       {"device with blanks before the dot", "Nul  .x", "\xA3\xCEul  .x"},
       {"device once a control is dropped", "CO\x01N", "\xA3\xC3ON"},
       {"reserved character and device", "aux.a/b", "\xA3\xE1ux.a\xA3\xAF" "b"},
+      {"console output", "CONOUT$", "\xA3\xC3ONOUT$"},
+      {"150 Chinese characters cut to 83", Repeat("\xD5\xC5", 150), Repeat("\xD5\xC5", 83)},
+      {"300 letters cut to 251", Repeat("a", 300), Repeat("a", 251)},
+      {"a cut that would split a character", "a" + Repeat("\xD5\xC5", 90), "a" + Repeat("\xD5\xC5", 83)},
+      {"blanks the cut leaves at the end", Repeat("a", 250) + "   b", Repeat("a", 250)},
+      {"full-width signs count too", Repeat("a", 249) + "/b", Repeat("a", 249)},
+      {"a device's wider letter keeps the length", "con." + Repeat("a", 260), "\xA3\xE3on." + Repeat("a", 245)},
+      {"a cut that leaves a device", "CON" + Repeat(" ", 260) + "x", "\xA3\xC3ON"},
   };
   for (const Case& c : cases) {
     const std::string nearest = store::NearestUsableName(c.text);
     EXPECT_EQ(nearest, c.nearest) << c.name;
-    EXPECT_TRUE(store::IsUsableName(nearest)) << c.name;
+    EXPECT_EQ(CheckContactName(nearest), NameProblem::None) << c.name;
   }
 }
 
