@@ -1,7 +1,10 @@
 // The bytes of a new record file (see RecordBytes.h).
 #include "store/RecordBytes.h"
 
+#include <optional>
+
 #include "base/GbkText.h"
+#include "store/UnicodeText.h"
 #include "store/ValueCodec.h"
 
 namespace store {
@@ -31,7 +34,57 @@ size_t StoredUnits(std::string_view stored) {
   return units;
 }
 
+// Whether a UTF-8 value and its stored form fit a Unicode record; nothing when the value is not well-formed.
+std::optional<bool> UnicodeFits(std::string_view value, std::u16string* storedUnits) {
+  const std::optional<std::u16string> units = Utf8ToUnits(value);
+  if (!units) return std::nullopt;
+  if (units->size() > kMaxFieldBytes) return false;
+  // The stored form only adds ASCII to a well-formed value: it converts too.
+  *storedUnits = *Utf8ToUnits(EncodeProfileValueUtf8(value));
+  return storedUnits->size() <= kMaxStoredUnits;
+}
+
+void AppendUnitsLe(std::string& out, std::u16string_view units) {
+  for (const char16_t u : units) {
+    out += static_cast<char>(u & 0xFF);
+    out += static_cast<char>(u >> 8);
+  }
+}
+
 }  // namespace
+
+bool FitsInUnicodeRecord(std::string_view value) {
+  std::u16string stored;
+  return UnicodeFits(value, &stored).value_or(false);
+}
+
+RecordBytes NewUnicodeRecordBytes(std::span<const ContactField, 10> fields, std::span<const std::string, 10> values) {
+  RecordBytes record;
+  std::u16string stored[10];
+  for (size_t i = 0; i < values.size(); ++i) {
+    const std::optional<bool> fits = UnicodeFits(values[i], &stored[i]);
+    if (!fits || !*fits) {
+      record.problem = fits ? RecordProblem::TooLong : RecordProblem::NotWhole;
+      record.field = i;
+      return record;
+    }
+  }
+  std::u16string text;
+  for (size_t i = 0; i < values.size(); ++i) {
+    // The table's names are ASCII or Chinese: well-formed.
+    text += u'[';
+    text += Utf8ToUnits(fields[i].section).value_or(u"");
+    text += u"]\r\n";
+    text += Utf8ToUnits(fields[i].key).value_or(u"");
+    text += u'=';
+    text += stored[i];
+    text += u"\r\n";
+  }
+  record.bytes.reserve(2 + 2 * text.size());
+  record.bytes = "\xFF\xFE";
+  AppendUnitsLe(record.bytes, text);
+  return record;
+}
 
 RecordBytes NewRecordBytes(std::span<const ContactField, 10> fields, std::span<const std::string, 10> values) {
   RecordBytes record;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "store/ContactStore.h"
 
@@ -37,5 +38,33 @@ RecordBytes NewRecordBytes(std::span<const ContactField, 10> fields, std::span<c
 // was), ERROR_INVALID_DATA for a value too long and ERROR_WRITE_FAULT for one not whole (as WriteContact
 // gives them; nothing is created), else the system's error; a file cut short is deleted. Win32 build only.
 bool WriteNewRecordFile(const std::string& path, std::span<const std::string, 10> values, unsigned long* error);
+
+// The Unicode record: for a contact with a character GBK does not hold. Its limits, in UTF-16 units (a
+// character beyond the BMP takes two), are those of the GBK record in the units the profile writer works in:
+// a value of at most kMaxFieldBytes units, and a stored form (EncodeProfileValueUtf8) of at most
+// kMaxStoredUnits. A GBK character is one unit and at most two bytes, so every value a GBK record holds
+// (FitsInRecord) fits here too, and a contact moves to a Unicode record with its longest values whole.
+bool FitsInUnicodeRecord(std::string_view value);
+
+// The bytes ten WritePrivateProfileStringW calls leave in a file that holds only the UTF-16LE byte order mark
+// (FF FE): the mark, then for each field in order "[section]\r\nkey=stored\r\n" in UTF-16LE, stored being
+// EncodeProfileValueUtf8(value). The writer keeps the file's encoding and writes every unit as it is handed;
+// a later write of one field (W or A) changes only that field's line and keeps the file UTF-16.
+// Fields' names and values are UTF-8 here. A value that is not well-formed UTF-8 (UnicodeText.h) is refused as
+// NotWhole, a value beyond the limits above as TooLong.
+RecordBytes NewUnicodeRecordBytes(std::span<const ContactField, 10> fields, std::span<const std::string, 10> values);
+
+#if defined(_WIN32)
+// kContactFields with their names in UTF-8 (converted from GBK by code page 936 once).
+std::span<const ContactField, 10> ContactFieldsUtf8();
+
+// WriteNewRecordFile for a Unicode record: the record of ContactFieldsUtf8 and these UTF-8 values written with
+// one WriteFile to a file that must not exist yet, its path in UTF-8 (opened with CreateFileW). The same
+// errors: ERROR_FILE_EXISTS (the file is left as it was), ERROR_INVALID_DATA for a value too long,
+// ERROR_WRITE_FAULT for one not well-formed, ERROR_NO_UNICODE_TRANSLATION for a path not well-formed (nothing
+// is created), else the system's error; a file cut short is deleted.
+bool WriteNewUnicodeRecordFile(const std::string& pathUtf8, std::span<const std::string, 10> values,
+                               unsigned long* error);
+#endif
 
 }  // namespace store

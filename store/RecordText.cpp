@@ -4,6 +4,9 @@
 
 #include <utility>
 
+#include "store/UnicodeText.h"
+#include "store/ValueCodec.h"
+
 namespace store {
 
 namespace {
@@ -128,6 +131,21 @@ std::vector<std::string> StoredFieldValues(std::string_view file, std::span<cons
     const std::optional<std::u16string> v =
         text.Find(codePage.AnsiToUnits(fields[i].section), codePage.AnsiToUnits(fields[i].key));
     if (v && !v->empty()) values[i] = codePage.UnitsToAnsi(*v);
+  }
+  return values;
+}
+
+std::vector<std::string> FieldValuesUtf8(std::string_view file, std::span<const ContactField> fields,
+                                         const ProfileCodePage& codePage) {
+  const ProfileText text(ProfileUnits(file, codePage));
+  std::vector<std::string> values(fields.size());
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (!fields[i].section || !fields[i].key) continue;
+    const std::optional<std::u16string> section = Utf8ToUnits(fields[i].section);
+    const std::optional<std::u16string> key = Utf8ToUnits(fields[i].key);
+    if (!section || !key) continue;
+    const std::optional<std::u16string> v = text.Find(*section, *key);
+    if (v) values[i] = DecodeProfileValueUtf8(UnitsToUtf8(*v));
   }
   return values;
 }

@@ -69,7 +69,25 @@ class ProfileText {
 std::vector<std::string> StoredFieldValues(std::string_view file, std::span<const ContactField> fields,
                                            const ProfileCodePage& codePage);
 
+// For each field, in order, its value as UTF-8 text, decoded: what GetPrivateProfileStringW gives for it with a
+// buffer large enough, converted to UTF-8 (UnitsToUtf8) and decoded by DecodeProfileValueUtf8; the empty text
+// when there is none. Either kind of record: a Unicode one's units as they are, a GBK one's bytes through
+// codePage.AnsiToUnits. Fields' names are UTF-8 here (ContactFieldsUtf8). A Unicode file's odd last byte is
+// left out: Wine's reader pairs it with whatever byte follows the file in its memory.
+std::vector<std::string> FieldValuesUtf8(std::string_view file, std::span<const ContactField> fields,
+                                         const ProfileCodePage& codePage);
+
 #if defined(_WIN32)
+// Code page 936, named: the record files of GBK contacts are GBK whatever the system's ANSI code page is.
+const ProfileCodePage& GbkProfileCodePage();
+
+// The ten fields of a record file of either kind as UTF-8 text, decoded (FieldValuesUtf8), from one read of
+// the file, its path in UTF-8 (opened with CreateFileW, shared as the profile reader shares it). False with
+// *error for a file that cannot be read (the system's error), a path not well-formed
+// (ERROR_NO_UNICODE_TRANSLATION) or a file over 32 MB, which no record of ours reaches
+// (ERROR_FILE_TOO_LARGE); the values are then ten empty texts.
+bool ReadRecordFileUtf8(const std::string& pathUtf8, std::array<std::string, 10>* values, unsigned long* error);
+
 // The profile functions' own conversions: the ANSI code page of this process (CP_ACP), with their flags.
 const ProfileCodePage& SystemProfileCodePage();
 

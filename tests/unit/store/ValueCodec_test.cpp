@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#ifdef _WIN32
+#include "base/Text.h"
+#include "store/UnicodeText.h"
+#endif
 
 namespace {
 
@@ -105,5 +113,128 @@ TEST(EncodeProfileValue, RoundTripsHardValuesOnOneLine) {
     EXPECT_EQ(DecodeProfileValue(stored), value) << name;
   }
 }
+
+// UTF-8 text, written with u8 literals: the cross build's literals are GBK, which cannot hold most of it.
+std::string U8(std::u8string_view s) { return std::string(s.begin(), s.end()); }
+
+TEST(EncodeProfileValueUtf8, EscapesAsTheGbkCodecDoesAroundUtf8Characters) {
+  const StoredCase cases[] = {
+      {"empty", "", ""},
+      {"plain Chinese beyond GBK", U8(u8"刘䶮"), U8(u8"刘䶮")},
+      {"a surrogate pair's character", U8(u8"𠀋一"), U8(u8"𠀋一")},
+      {"emoji with a variation selector at the end", U8(u8"妈妈❤️"), U8(u8"妈妈❤️")},
+      {"continuation byte before a backslash", U8(u8"é\\"), U8(u8"é\\")},
+      {"continuation byte before a percent sequence", U8(u8"é%r"), U8(u8"é%%r")},
+      {"continuation byte before a line break", U8(u8"é\n"), U8(u8"é%n")},
+      {"blanks beside multi-byte characters", U8(u8" 김민준 "), U8(u8"%x20김민준%x20")},
+      {"quotes around an emoji", U8(u8"\"🎸\""), U8(u8"%x22🎸%x22")},
+      {"one quote before an emoji", U8(u8"'🎸"), U8(u8"'🎸")},
+      {"full-width and no-break blanks stay", U8(u8"　Ā\u00A0"), U8(u8"　Ā\u00A0")},
+      {"byte order mark at the start stays", U8(u8"\uFEFFx"), U8(u8"\uFEFFx")},
+      {"controls and NUL", std::string("\xC3\x9F\0\x01\x1F", 5), "\xC3\x9F%x00%x01%x1F"},
+      {"percent sequences typed", U8(u8"%x0A%%Außen"), U8(u8"%%x0A%%%%Außen")},
+      {"an edge Ctrl-Z after a character", U8(u8"小\x1A"), U8(u8"小%x1A")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(store::IsPlainProfileValueUtf8(c.value), c.value == c.stored) << c.name;
+    EXPECT_EQ(store::EncodeProfileValueUtf8(c.value), c.stored) << c.name;
+    EXPECT_EQ(store::DecodeProfileValueUtf8(c.stored), c.value) << c.name;
+  }
+}
+
+TEST(DecodeProfileValueUtf8, HexEscapesStandForUtf8Bytes) {
+  const StoredCase cases[] = {
+      {"a hand-written UTF-8 character", U8(u8"ß"), "%xC3%x9F"},
+      {"unknown sequences stay", U8(u8"%a%x4%xG1Ā"), U8(u8"%a%x4%xG1Ā")},
+      {"a lone percent after a character", U8(u8"䶮%"), U8(u8"䶮%")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(store::DecodeProfileValueUtf8(c.stored), c.value) << c.name;
+}
+
+#ifdef _WIN32
+
+// GBK text and its UTF-8 form, through code page 936.
+std::string GbkToUtf8(std::string_view gbk) {
+  const std::wstring w = base::GbkToWide(gbk);
+  return store::UnitsToUtf8(std::u16string(w.begin(), w.end()));
+}
+std::string Utf8ToGbk(std::string_view utf8) {
+  const std::u16string u = store::Utf8ToUnits(utf8).value_or(u"\xFFFD");
+  return base::WideToGbk(std::wstring(u.begin(), u.end()));
+}
+bool IsWholeGbk(const std::string& gbk) { return Utf8ToGbk(GbkToUtf8(gbk)) == gbk; }
+// A stored form whose escapes stand for the same character in both encodings: none of 0x80 or above.
+bool HasNoHighHexEscape(const std::string& stored) {
+  for (size_t i = 0; i + 2 < stored.size(); ++i)
+    if (stored.compare(i, 2, "%x") == 0 && std::string_view("89ABCDEF").find(stored[i + 2]) != std::string::npos)
+      return false;
+  return true;
+}
+
+// For every value GBK holds whole, the UTF-8 codec's result is the GBK codec's result in UTF-8: a record
+// moved from one kind to the other stores the same text.
+void ExpectSameAsGbkCodec(const std::string& gbk, const std::string& what) {
+  ASSERT_TRUE(IsWholeGbk(gbk)) << what;
+  const std::string utf8 = GbkToUtf8(gbk);
+  EXPECT_EQ(Utf8ToGbk(store::EncodeProfileValueUtf8(utf8)), store::EncodeProfileValue(gbk)) << what;
+  EXPECT_EQ(store::IsPlainProfileValueUtf8(utf8), store::IsPlainProfileValue(gbk)) << what;
+  if (HasNoHighHexEscape(gbk)) {
+    EXPECT_EQ(Utf8ToGbk(store::DecodeProfileValueUtf8(utf8)), store::DecodeProfileValue(gbk)) << what;
+  }
+}
+
+TEST(EncodeProfileValueUtf8, GivesTheGbkCodecsResultForGbkText) {
+  // 誠 and B1 5C are GBK characters whose second byte is 0x5C.
+  const std::string trail5C = Utf8ToGbk(U8(u8"誠")) + "\xB1\x5C";
+  ASSERT_EQ(trail5C.size(), 4u);
+  ASSERT_EQ(trail5C[1], '\\');
+  std::vector<std::pair<std::string, std::string>> table = {
+      {"empty", ""},
+      {"Chinese", Utf8ToGbk(U8(u8"张三北京"))},
+      {"escapes typed", "%r%n%x0A%x41%%"},
+      {"percent beside breaks", "5%\n%"},
+      {"CR LF, CR, LF", "a\r\nb\rc\n"},
+      {"trail byte 0x5C", trail5C},
+      {"trail byte 0x5C before breaks and escapes", trail5C + "\n" + trail5C + "%r" + trail5C + "\\"},
+      {"profile syntax", "a=b[c];d=[e]"},
+      {"quotes around", "\"a\""},
+      {"single quotes around", "'" + trail5C + "'"},
+      {"quote and blank", "\" '  x  ' \""},
+      {"blanks at the ends", " \t" + trail5C + "\t "},
+      {"full-width blanks at the ends", "\xA1\xA1x\xA1\xA1"},
+      {"0x80 and 0xFF", "\x80\xFF"},
+      {"Ctrl-Z at the ends", "\x1Ax\x1A"},
+  };
+  std::string every;
+  for (int c = 0; c < 0x20; ++c) every += static_cast<char>(c);
+  for (int c = 0; c < 0x20; ++c) {
+    table.push_back({"control " + std::to_string(c) + " at the start", std::string(1, static_cast<char>(c)) + "x"});
+    table.push_back({"control " + std::to_string(c) + " at the end", std::string("x") + static_cast<char>(c)});
+  }
+  table.push_back({"every control character", every});
+  table.push_back({"every control character inside", "a" + every + "b"});
+  std::string pairs;
+  for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+    for (unsigned trail = 0x40; trail <= 0xFE; ++trail)
+      if (trail != 0x7F && IsWholeGbk({static_cast<char>(lead), static_cast<char>(trail)})) {
+        pairs += static_cast<char>(lead);
+        pairs += static_cast<char>(trail);
+      }
+  table.push_back({"every double-byte character", pairs});
+  for (const auto& [what, gbk] : table) ExpectSameAsGbkCodec(gbk, what);
+
+  // Random values over the pieces the codec looks at.
+  const std::string pieces[] = {"%", "r", "n", "x", "0", "A", "F", "g", "\r", "\n", "\t", " ", "\x1A", "\"",
+                                "'", "=", "[", ";", "\\", std::string(1, '\0'), "\x01", "\x80", "\xFF",
+                                "\xA1\xA1", trail5C.substr(0, 2), "\xD5\xC5"};
+  std::mt19937 random(936);
+  for (int round = 0; round < 20000; ++round) {
+    std::string gbk;
+    for (int i = random() % 9; i > 0; --i) gbk += pieces[random() % std::size(pieces)];
+    ExpectSameAsGbkCodec(gbk, testing::PrintToString(gbk));
+  }
+}
+
+#endif  // _WIN32
 
 }  // namespace
