@@ -81,18 +81,21 @@ class NumberReader {
   NumberReader& operator=(const NumberReader&) = delete;
   ~NumberReader() { Stop(); }
 
-  // Without a thread (the system gives none), the window's thread reads.
+  // Without a thread (the system gives none), the window's thread reads. One is enough: more of them read
+  // no faster under Wine, whose server takes every open and close in turn.
   void Start() noexcept {
     if (thread_.joinable()) return;
     {
       std::lock_guard<std::mutex> l(lock_);
       stop_ = false;
       stopping_ = false;
-      ended_ = false;
+      running_ = true;
     }
     try {
       thread_ = std::thread([this] { Run(); });
     } catch (...) {
+      std::lock_guard<std::mutex> l(lock_);
+      running_ = false;
     }
   }
 
@@ -117,8 +120,9 @@ class NumberReader {
     std::lock_guard<std::mutex> l(lock_);
     stop_ = false;
     stopping_ = false;
-    ended_ = false;
+    running_ = false;
     listedByWindow_ = false;
+    abandon_ = false;
     first_.reset();
     wanted_.clear();
     next_ = 0;
@@ -128,7 +132,7 @@ class NumberReader {
   // True while the thread runs and reads what is wanted.
   bool Reading() {
     std::lock_guard<std::mutex> l(lock_);
-    return thread_.joinable() && !ended_;
+    return running_;
   }
 
   // The thread's first listing, when it is made and not yet taken. Once this has said no, the window's
@@ -136,6 +140,7 @@ class NumberReader {
   std::optional<Listing> TakeListing() {
     std::lock_guard<std::mutex> l(lock_);
     listedByWindow_ = true;
+    abandon_ = true;
     std::optional<Listing> out = std::move(first_);
     first_.reset();
     return out;
@@ -191,7 +196,7 @@ class NumberReader {
     Listing listing;
     listing.watch.Changed();  // armed before the listing: a change during it is seen by the window's thread
     for (store::ListedContact& l : store::ListContacts()) {
-      if (stopping_) return;
+      if (stopping_ || abandon_) return;  // the window's thread has listed on its own
       Contact k;
       k.prepared = suggest::PrepareName(l.name);
       k.name = std::move(l.name);
@@ -209,14 +214,15 @@ class NumberReader {
 
   void End() {
     std::lock_guard<std::mutex> l(lock_);
-    ended_ = true;
+    running_ = false;
   }
 
   std::mutex lock_;
   std::condition_variable wake_;
   bool stop_ = false;
   std::atomic<bool> stopping_{false};  // read without the lock between two records
-  bool ended_ = false;
+  std::atomic<bool> abandon_{false};   // and between two names of the first listing
+  bool running_ = false;
   bool listedByWindow_ = false;
   std::optional<Listing> first_;
   std::vector<Wanted> wanted_;
