@@ -87,7 +87,6 @@ class NumberReader {
     if (thread_.joinable()) return;
     {
       std::lock_guard<std::mutex> l(lock_);
-      stop_ = false;
       stopping_ = false;
       running_ = true;
     }
@@ -103,8 +102,7 @@ class NumberReader {
     if (!thread_.joinable()) return;
     {
       std::lock_guard<std::mutex> l(lock_);
-      stop_ = true;
-      stopping_ = true;
+      stopping_ = true;  // under the lock: the thread cannot miss it between its test and its wait
     }
     wake_.notify_all();
     try {
@@ -118,11 +116,9 @@ class NumberReader {
   void Reset() noexcept {
     Stop();
     std::lock_guard<std::mutex> l(lock_);
-    stop_ = false;
     stopping_ = false;
     running_ = false;
     listedByWindow_ = false;
-    abandon_ = false;
     first_.reset();
     wanted_.clear();
     next_ = 0;
@@ -140,7 +136,6 @@ class NumberReader {
   std::optional<Listing> TakeListing() {
     std::lock_guard<std::mutex> l(lock_);
     listedByWindow_ = true;
-    abandon_ = true;
     std::optional<Listing> out = std::move(first_);
     first_.reset();
     return out;
@@ -172,8 +167,8 @@ class NumberReader {
       for (;;) {
         {
           std::unique_lock<std::mutex> l(lock_);
-          wake_.wait(l, [&] { return stop_ || next_ < wanted_.size(); });
-          if (stop_) break;
+          wake_.wait(l, [&] { return stopping_ || next_ < wanted_.size(); });
+          if (stopping_) break;
           batch.clear();
           for (; next_ < wanted_.size() && batch.size() < kBatch; ++next_) batch.push_back(std::move(wanted_[next_]));
         }
@@ -196,7 +191,7 @@ class NumberReader {
     Listing listing;
     listing.watch.Changed();  // armed before the listing: a change during it is seen by the window's thread
     for (store::ListedContact& l : store::ListContacts()) {
-      if (stopping_ || abandon_) return;  // the window's thread has listed on its own
+      if (stopping_ || listedByWindow_) return;
       Contact k;
       k.prepared = suggest::PrepareName(l.name);
       k.name = std::move(l.name);
@@ -219,11 +214,9 @@ class NumberReader {
 
   std::mutex lock_;
   std::condition_variable wake_;
-  bool stop_ = false;
-  std::atomic<bool> stopping_{false};  // read without the lock between two records
-  std::atomic<bool> abandon_{false};   // and between two names of the first listing
+  std::atomic<bool> stopping_{false};  // also read without the lock, between two records
   bool running_ = false;
-  bool listedByWindow_ = false;
+  std::atomic<bool> listedByWindow_{false};  // also read between two names of the first listing
   std::optional<Listing> first_;
   std::vector<Wanted> wanted_;
   size_t next_ = 0;

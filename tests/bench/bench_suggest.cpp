@@ -2,9 +2,11 @@
 // pinyin initials and for four digits (numbers all read), once the names are listed; and the first listing,
 // cold (all that was listed and read forgotten). Medians; the keystroke should stay within a frame (16 ms)
 // and grow no worse than linearly from 1,000 to 10,000.
-// Then, at 10,000, the digits typed at start: the time until their number matches are all shown, asked at
-// each tick of the list's timer as the window asks, by the earlier way (read on the window's thread in 8 ms
-// pieces, two profile reads a record, every name matched after each piece) and by the reading thread.
+// Then, at 10,000, digits typed at start and half a second after: the time from the start until their number
+// matches are all shown, asked at each tick of the list's timer as the window asks, by the earlier way (read
+// on the window's thread in 8 ms pieces once digits are typed, two profile reads a record, every name matched
+// after each piece) and by the reading thread; a name typed at start; and the yardstick, the folder listed and
+// each record opened and read once on one thread. In turns, in one run.
 #include <windows.h>
 
 #include <algorithm>
@@ -144,6 +146,7 @@ struct Way {
   void (*start)();
   std::vector<platform::Suggestion> (*suggest)(const std::string&, bool*);
   void (*work)();
+  void (*end)();  // nothing of a run goes on into the next
 };
 
 Way* running = nullptr;
@@ -175,13 +178,15 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   if (measured->allShown > 0) PostQuitMessage(0);
 }
 
-AfterStart RunAfterStart(Way way, const std::string& text) {
+// The text typed at once, or a while after the start (as a user who waits for the window).
+AfterStart RunAfterStart(Way way, const std::string& text, DWORD typedAfterMs = 0) {
   AfterStart r;
   running = &way;
   measured = &r;
   asked = text;
   runStart = bench::NowMs();
   way.start();
+  if (typedAfterMs) Sleep(typedAfterMs);
   Ask();
   if (r.allShown == 0) {
     const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, Tick);
@@ -189,15 +194,16 @@ AfterStart RunAfterStart(Way way, const std::string& text) {
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
     KillTimer(nullptr, timer);
   }
+  way.end();
   return r;
 }
 
-const Way kEarlier{[] { earlier::Forget(); }, earlier::Suggest, earlier::ReadPiece};
+const Way kEarlier{[] { earlier::Forget(); }, earlier::Suggest, earlier::ReadPiece, [] { earlier::Forget(); }};
 const Way kThread{[] {
                     query::ForgetContacts();
                     query::StartReadingContacts();
                   },
-                  query::SuggestContacts, query::ReadContactNumbers};
+                  query::SuggestContacts, query::ReadContactNumbers, query::ForgetContacts};
 
 struct Result {
   double prefix, initials, digits, cold, numbers, reading;
@@ -220,7 +226,8 @@ double ListAndReadEach() {
 }
 
 constexpr int kAfterStartRounds = 3;
-AfterStart earlierDigits, threadDigits, earlierName, threadName;
+constexpr DWORD kTypedLaterMs = 500;
+AfterStart earlierDigits, threadDigits, earlierName, threadName, earlierLater, threadLater;
 double yardstick = 0;
 bool sameLines = true;
 
@@ -237,7 +244,7 @@ AfterStart MedianOf(const std::vector<AfterStart>& runs) {
 
 // Side by side, in turns: the two ways see the same machine and the same file cache.
 void AfterStartRuns() {
-  std::vector<AfterStart> e, t, en, tn;
+  std::vector<AfterStart> e, t, en, tn, el, tl;
   std::vector<double> y;
   for (int i = 0; i < kAfterStartRounds; ++i) {
     y.push_back(ListAndReadEach());
@@ -245,7 +252,10 @@ void AfterStartRuns() {
     t.push_back(RunAfterStart(kThread, "1390"));
     en.push_back(RunAfterStart(kEarlier, "zs"));
     tn.push_back(RunAfterStart(kThread, "zs"));
-    sameLines = sameLines && e.back().lines == t.back().lines && en.back().lines == tn.back().lines;
+    el.push_back(RunAfterStart(kEarlier, "1390", kTypedLaterMs));
+    tl.push_back(RunAfterStart(kThread, "1390", kTypedLaterMs));
+    sameLines = sameLines && e.back().lines == t.back().lines && en.back().lines == tn.back().lines &&
+                el.back().lines == t.back().lines && tl.back().lines == t.back().lines;
   }
   query::ForgetContacts();
   yardstick = bench::Median(y);
@@ -253,6 +263,8 @@ void AfterStartRuns() {
   threadDigits = MedianOf(t);
   earlierName = MedianOf(en);
   threadName = MedianOf(tn);
+  earlierLater = MedianOf(el);
+  threadLater = MedianOf(tl);
 }
 
 }  // namespace
@@ -328,10 +340,13 @@ int main() {
   line("digits \"1390\", reading thread", threadDigits);
   line("name \"zs\", earlier way", earlierName);
   line("name \"zs\", reading thread", threadName);
+  line("digits typed 0.5 s after start, earlier way", earlierLater);
+  line("digits typed 0.5 s after start, reading thread", threadLater);
   std::printf("%-44s %11s %11s %11.1f\n", "yardstick: list, then open and read each", "", "", yardstick);
-  std::printf("all shown: reading thread / earlier way %.3f, reading thread / yardstick %.2f, earlier way / "
-              "yardstick %.2f; the same lines both ways: %s\n",
+  std::printf("digits at once, all shown: reading thread / earlier way %.3f, reading thread / yardstick %.2f, "
+              "earlier way / yardstick %.2f\n",
               threadDigits.allShown / earlierDigits.allShown, threadDigits.allShown / yardstick,
-              earlierDigits.allShown / yardstick, sameLines ? "yes" : "NO");
+              earlierDigits.allShown / yardstick);
+  std::printf("the same lines every way: %s\n", sameLines ? "yes" : "NO");
   return sameLines ? 0 : 1;
 }
