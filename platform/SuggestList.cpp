@@ -21,8 +21,13 @@ constexpr int kWidestList = 480;  // pixels
 
 }  // namespace
 
+SuggestList::SuggestList(WindowState& window, const ControlState& box) : window_(window), box_(box) {
+  if (Source().start) Source().start();
+}
+
 // The pop-up goes without this object's procedure: nothing of it is left to answer its last messages.
 SuggestList::~SuggestList() {
+  if (Source().stop) Source().stop();
   if (HWND popup = popup_.Release()) {
     RemoveWindowSubclass(popup, ListProc, kListSubclassId);
     DestroyWindow(popup);
@@ -109,6 +114,9 @@ void SuggestList::Place() {
 
 void SuggestList::Show(std::vector<Suggestion> items) {
   const HWND popup = popup_.Get();
+  // Further work that found nothing new: the open list stays as it is, unpainted.
+  const auto same = [](const Suggestion& a, const Suggestion& b) { return a.line == b.line && a.value == b.value; };
+  if (IsOpen() && std::equal(items.begin(), items.end(), items_.begin(), items_.end(), same)) return;
   // The chosen line stays chosen when further suggestions come in.
   std::string selected;
   const int current = Selected();

@@ -26,6 +26,9 @@ struct SuggestSource {
   void (*work)();
   // Run once a chosen value is in the box.
   Command onChosen;
+  // Run when the box is made and when it goes: the source may find its suggestions in the meantime.
+  void (*start)() noexcept = nullptr;
+  void (*stop)() noexcept = nullptr;
 };
 
 struct ControlState;
@@ -35,7 +38,7 @@ struct WindowState;
 // made with the box; its pop-up is made when the box first suggests something and goes with the box.
 class SuggestList {
  public:
-  SuggestList(WindowState& window, const ControlState& box) : window_(window), box_(box) {}
+  SuggestList(WindowState& window, const ControlState& box);
   ~SuggestList();
   SuggestList(const SuggestList&) = delete;
   SuggestList& operator=(const SuggestList&) = delete;

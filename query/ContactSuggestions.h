@@ -8,17 +8,24 @@
 
 namespace query {
 
-// The search box's source: suggestions as in SuggestContacts, the chosen name looked up with SearchContact.
+// The search box's source: suggestions as in SuggestContacts, the chosen name looked up with SearchContact;
+// the numbers are read from the box's making on (StartReadingContacts) until it goes.
 extern const platform::SuggestSource kContactSuggestions;
 
+// Lists the record folder and reads the numbers of every record on a thread of its own, at a low priority:
+// the first digits typed find most of them read already. A second call while it runs does nothing.
+void StartReadingContacts() noexcept;
+// Asks that thread to end, and waits for the record it is reading.
+void StopReadingContacts() noexcept;
+
 // At most eight contacts for the typed text. The names are listed once, and again only after the record
-// folder has changed; numbers are read from the records in pieces (ReadContactNumbers), and *more says that
-// some are still to be read for this text.
+// folder has changed; *more says that numbers are still to come for this text. While the same text is asked
+// again, only the records read since are matched and merged into its hits.
 std::vector<platform::Suggestion> SuggestContacts(const std::string& text, bool* more);
-// Reads the numbers of further records for a few milliseconds; a record read before is read again only when
-// its last-write time or size has changed.
+// Takes the numbers read since the last call. A record read before is read again only when its last-write
+// time or size has changed. Without the reading thread, reads some itself, for a few milliseconds.
 void ReadContactNumbers();
-// Forgets all that was listed and read (the benchmark's cold start).
+// Stops the reading and forgets all that was listed and read (the benchmark's cold start).
 void ForgetContacts();
 
 }  // namespace query

@@ -2,11 +2,21 @@
 // pinyin initials and for four digits (numbers all read), once the names are listed; and the first listing,
 // cold (all that was listed and read forgotten). Medians; the keystroke should stay within a frame (16 ms)
 // and grow no worse than linearly from 1,000 to 10,000.
+// Then, at 10,000, digits typed at start and half a second after: the time from the start until their number
+// matches are all shown, asked at each tick of the list's timer as the window asks, by the earlier way (read
+// on the window's thread in 8 ms pieces once digits are typed, two profile reads a record, every name matched
+// after each piece) and by the reading thread; a name typed at start; and the yardstick, the folder listed and
+// each record opened and read once on one thread. In turns, in one run.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "store/ContactListing.h"
+#include "suggest/NameMatch.h"
 
 #include "os/Files.h"
 #include "os/RunDirectory.h"
@@ -60,10 +70,202 @@ double Time(const std::string& text, size_t* shown) {
   return t;
 }
 
+// The earlier way, kept here as the yardstick: numbers read only once digits are typed, on the asking thread.
+namespace earlier {
+
+struct Contact {
+  std::string name;
+  suggest::Name prepared;
+  bool numbersRead = false;
+  std::string phone, qq;
+};
+
+std::vector<Contact> contacts;
+size_t unread = 0;
+
+void Forget() {
+  contacts.clear();
+  unread = 0;
+}
+
+std::vector<platform::Suggestion> Suggest(const std::string& text, bool* more) {
+  if (contacts.empty()) {
+    for (store::ListedContact& l : store::ListContacts()) {
+      Contact k;
+      k.prepared = suggest::PrepareName(l.name);
+      k.name = std::move(l.name);
+      contacts.push_back(std::move(k));
+    }
+    unread = contacts.size();
+  }
+  const suggest::Query q = suggest::MakeQuery(text);
+  suggest::BestHits best(8);
+  for (size_t i = 0; i < contacts.size(); ++i) {
+    const Contact& k = contacts[i];
+    suggest::Rank rank = suggest::MatchName(q, k.prepared);
+    if (rank == suggest::Rank::None && q.digits && k.numbersRead &&
+        (suggest::MatchNumber(q, k.phone) != suggest::Rank::None || suggest::MatchNumber(q, k.qq) != suggest::Rank::None))
+      rank = suggest::Rank::Number;
+    best.Offer({i, rank, k.prepared.characters});
+  }
+  std::vector<platform::Suggestion> out;
+  for (const suggest::Hit& h : best.Hits()) {
+    const Contact& k = contacts[h.index];
+    const std::string& number = suggest::MatchNumber(q, k.phone) != suggest::Rank::None ? k.phone : k.qq;
+    out.push_back({h.rank == suggest::Rank::Number ? k.name + "  " + number : k.name, k.name});
+  }
+  *more = q.digits && unread > 0;
+  return out;
+}
+
+void ReadPiece() {
+  const double t0 = bench::NowMs();
+  for (Contact& k : contacts) {
+    if (unread == 0 || bench::NowMs() - t0 >= 8) break;
+    if (k.numbersRead) continue;
+    k.phone = store::ReadContactField(k.name, store::kContactFields[7]);
+    k.qq = store::ReadContactField(k.name, store::kContactFields[5]);
+    k.numbersRead = true;
+    --unread;
+  }
+}
+
+}  // namespace earlier
+
+// One run of digits typed at start, asked again at each tick of a USER_TIMER_MINIMUM timer, as the list asks.
+struct AfterStart {
+  double firstShown = 0;   // the first keystroke's list (names, and what numbers there are)
+  double finalShown = 0;   // the lines as they end, first shown (the "more" hint still there)
+  double allShown = 0;     // the number matches all shown: nothing more to come
+  double longestTick = 0;  // the window's thread's longest answer
+  std::vector<std::string> lines;
+  std::vector<std::pair<double, std::vector<std::string>>> seen;  // each change of the lines, and when
+};
+
+struct Way {
+  void (*start)();
+  std::vector<platform::Suggestion> (*suggest)(const std::string&, bool*);
+  void (*work)();
+  void (*end)();  // nothing of a run goes on into the next
+};
+
+Way* running = nullptr;
+AfterStart* measured = nullptr;
+double runStart = 0;
+std::string asked;
+
+void Ask() {
+  bool more = false;
+  const double t0 = bench::NowMs();
+  const std::vector<platform::Suggestion> s = running->suggest(asked, &more);
+  const double t = bench::NowMs();
+  measured->longestTick = std::max(measured->longestTick, t - t0);
+  if (measured->firstShown == 0) measured->firstShown = t - runStart;
+  std::vector<std::string> lines;
+  for (const platform::Suggestion& x : s) lines.push_back(x.line);
+  if (measured->seen.empty() || measured->seen.back().second != lines) measured->seen.push_back({t - runStart, lines});
+  if (more) return;
+  measured->allShown = t - runStart;
+  measured->lines = lines;
+  measured->finalShown = measured->seen.back().first;
+}
+
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+  const double t0 = bench::NowMs();
+  running->work();
+  measured->longestTick = std::max(measured->longestTick, bench::NowMs() - t0);
+  Ask();
+  if (measured->allShown > 0) PostQuitMessage(0);
+}
+
+// The text typed at once, or a while after the start (as a user who waits for the window).
+AfterStart RunAfterStart(Way way, const std::string& text, DWORD typedAfterMs = 0) {
+  AfterStart r;
+  running = &way;
+  measured = &r;
+  asked = text;
+  runStart = bench::NowMs();
+  way.start();
+  if (typedAfterMs) Sleep(typedAfterMs);
+  Ask();
+  if (r.allShown == 0) {
+    const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, Tick);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    KillTimer(nullptr, timer);
+  }
+  way.end();
+  return r;
+}
+
+const Way kEarlier{[] { earlier::Forget(); }, earlier::Suggest, earlier::ReadPiece, [] { earlier::Forget(); }};
+const Way kThread{[] {
+                    query::ForgetContacts();
+                    query::StartReadingContacts();
+                  },
+                  query::SuggestContacts, query::ReadContactNumbers, query::ForgetContacts};
+
 struct Result {
   double prefix, initials, digits, cold, numbers, reading;
   size_t shownPrefix, shownInitials, shownDigits;
 };
+
+// The yardstick of the reading: the folder listed, then each record opened and read once, on one thread.
+double ListAndReadEach() {
+  const double t0 = bench::NowMs();
+  std::vector<char> buffer(1 << 16);
+  for (const std::string& name : store::ListContactNames()) {
+    HANDLE f = CreateFileA(store::ContactRecordPath(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) continue;
+    DWORD got = 0;
+    ReadFile(f, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr);
+    CloseHandle(f);
+  }
+  return bench::NowMs() - t0;
+}
+
+constexpr int kAfterStartRounds = 3;
+constexpr DWORD kTypedLaterMs = 500;
+AfterStart earlierDigits, threadDigits, earlierName, threadName, earlierLater, threadLater;
+double yardstick = 0;
+bool sameLines = true;
+
+AfterStart MedianOf(const std::vector<AfterStart>& runs) {
+  std::vector<double> first, final, all, longest;
+  for (const AfterStart& r : runs) {
+    first.push_back(r.firstShown);
+    final.push_back(r.finalShown);
+    all.push_back(r.allShown);
+    longest.push_back(r.longestTick);
+  }
+  return {bench::Median(first), bench::Median(final), bench::Median(all), bench::Median(longest), runs.front().lines, {}};
+}
+
+// Side by side, in turns: the two ways see the same machine and the same file cache.
+void AfterStartRuns() {
+  std::vector<AfterStart> e, t, en, tn, el, tl;
+  std::vector<double> y;
+  for (int i = 0; i < kAfterStartRounds; ++i) {
+    y.push_back(ListAndReadEach());
+    e.push_back(RunAfterStart(kEarlier, "1390"));
+    t.push_back(RunAfterStart(kThread, "1390"));
+    en.push_back(RunAfterStart(kEarlier, "zs"));
+    tn.push_back(RunAfterStart(kThread, "zs"));
+    el.push_back(RunAfterStart(kEarlier, "1390", kTypedLaterMs));
+    tl.push_back(RunAfterStart(kThread, "1390", kTypedLaterMs));
+    sameLines = sameLines && e.back().lines == t.back().lines && en.back().lines == tn.back().lines &&
+                el.back().lines == t.back().lines && tl.back().lines == t.back().lines;
+  }
+  query::ForgetContacts();
+  yardstick = bench::Median(y);
+  earlierDigits = MedianOf(e);
+  threadDigits = MedianOf(t);
+  earlierName = MedianOf(en);
+  threadName = MedianOf(tn);
+  earlierLater = MedianOf(el);
+  threadLater = MedianOf(tl);
+}
 
 }  // namespace
 
@@ -107,6 +309,7 @@ int main() {
     r.initials = bench::Median(initials);
     r.digits = bench::Median(digits);
     query::ForgetContacts();
+    if (k == 2) AfterStartRuns();
     bench::RemoveStore(root);
   }
   RemoveDirectoryA(base.c_str());
@@ -126,5 +329,24 @@ int main() {
   row("  of which reading the records", &Result::reading);
   std::printf("lines shown at 10,000: %zu, %zu, %zu\n", results[2].shownPrefix, results[2].shownInitials,
               results[2].shownDigits);
-  return 0;
+
+  std::printf("\ntyped at start, 10,000 contacts, median of %d (ms from the start of the reading)\n",
+              kAfterStartRounds);
+  std::printf("%-44s %11s %11s %11s %13s\n", "", "first list", "final list", "all shown", "longest tick");
+  const auto line = [](const char* what, const AfterStart& r) {
+    std::printf("%-44s %11.1f %11.1f %11.1f %13.1f\n", what, r.firstShown, r.finalShown, r.allShown, r.longestTick);
+  };
+  line("digits \"1390\", earlier way (window's thread)", earlierDigits);
+  line("digits \"1390\", reading thread", threadDigits);
+  line("name \"zs\", earlier way", earlierName);
+  line("name \"zs\", reading thread", threadName);
+  line("digits typed 0.5 s after start, earlier way", earlierLater);
+  line("digits typed 0.5 s after start, reading thread", threadLater);
+  std::printf("%-44s %11s %11s %11.1f\n", "yardstick: list, then open and read each", "", "", yardstick);
+  std::printf("digits at once, all shown: reading thread / earlier way %.3f, reading thread / yardstick %.2f, "
+              "earlier way / yardstick %.2f\n",
+              threadDigits.allShown / earlierDigits.allShown, threadDigits.allShown / yardstick,
+              earlierDigits.allShown / yardstick);
+  std::printf("the same lines every way: %s\n", sameLines ? "yes" : "NO");
+  return sameLines ? 0 : 1;
 }

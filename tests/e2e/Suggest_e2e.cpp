@@ -239,6 +239,33 @@ TEST(Suggestions, NumbersMatchByDigitsAfterTheNames) {
   EXPECT_EQ(TextOf(s.box()), TextOf(s.q.at("编辑框2")));
 }
 
+TEST(Suggestions, ANumberChangedOrAddedWhileTheProgramRunsIsFoundByItsNewDigits) {
+  Suggesting s;
+  ASSERT_TRUE(s.query);
+  s.WriteRecord("张三", Record("张三", "13800138000"));
+  s.FocusBox();
+  ASSERT_TRUE(s.Press({"1", "3", "8"}));
+  ASSERT_EQ(s.WaitLines({"张三  13800138000"}, 10000), std::vector<std::string>{"张三  13800138000"});
+  s.ClearBox();
+  EXPECT_TRUE(s.WaitNoList());
+  // Written by another program while this one runs: the number changed, and a new contact.
+  s.WriteRecord("张三", Record("张三", "1395678"));
+  s.WriteRecord("李四", Record("李四", "", "5678000"));
+  ASSERT_TRUE(s.Press({"5", "6", "7", "8"}));
+  // Names of one length: in the folder's order.
+  std::vector<std::string> both = {"张三  1395678", "李四  5678000"}, got;
+  std::sort(both.begin(), both.end());
+  EXPECT_TRUE(Eventually([&] {
+    got = LinesOf(FindList(s.app));
+    std::sort(got.begin(), got.end());
+    return got == both;
+  }, 10000));
+  EXPECT_EQ(got, both);
+  s.ClearBox();
+  ASSERT_TRUE(s.Press({"1", "3", "8"}));
+  EXPECT_TRUE(s.WaitNoList()) << "the old number no longer matches";
+}
+
 TEST(Suggestions, AnAddedContactIsSuggestedAndADeletedOneNoLonger) {
   Suggesting s;
   ASSERT_TRUE(s.query);

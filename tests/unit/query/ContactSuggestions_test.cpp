@@ -1,0 +1,180 @@
+// The search box's suggestions over a real record folder: numbers read by the reading thread from its start,
+// merged into the shown hits as they come, and read again for records added or changed while it runs.
+#include "query/ContactSuggestions.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "os/Files.h"
+#include "os/Handle.h"
+#include "os/RunDirectory.h"
+#include "store/ContactStore.h"
+#include "tests/unit/store/StoreTestTree.h"
+
+namespace {
+
+const char kHanzi[] = "张王李赵刘陈杨黄周吴徐孙胡朱高林何郭马罗";
+
+std::string Record(const std::string& name, const std::string& phone, const std::string& qq = "") {
+  return "[个人信息1]\r\n姓名=" + name + "\r\n[个人信息6]\r\n腾讯QQ=" + qq + "\r\n[个人信息8]\r\n联系电话=" + phone +
+         "\r\n";
+}
+
+// Digits that never make "1380": the fillers' numbers match no test's digits.
+std::string FillerNumber(int i) {
+  std::string n = "9";
+  for (int k = 0; k < 8; ++k, i /= 6) n += "245679"[i % 6];
+  return n;
+}
+
+struct Suggested {
+  std::vector<std::string> lines;
+  bool more = false;
+};
+
+struct ContactSuggestions : ::testing::Test {
+  std::string root = os::RunDirectory() + "\\suggest-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
+
+  void SetUp() override {
+    store_test::RemoveTree(root);
+    CreateDirectoryA(root.c_str(), nullptr);
+    CreateDirectoryA((root + "\\data").c_str(), nullptr);
+    CreateDirectoryA((root + "\\data\\联系人资料").c_str(), nullptr);
+    store::SetRootForTesting(root);
+    query::ForgetContacts();
+  }
+  void TearDown() override {
+    query::ForgetContacts();
+    store_test::RemoveTree(root);
+    store::SetRootForTesting("");
+  }
+  void Write(const std::string& name, const std::string& text) {
+    ASSERT_TRUE(os::WriteFileBytes(store::ContactRecordPath(name), text.data(), text.size()));
+  }
+  // Two Hanzi names, as many as asked, each with a number that no test asks for.
+  void WriteFillers(int count) {
+    for (int i = 0; i < count; ++i) {
+      const std::string name = std::string(kHanzi + 2 * (i % 20), 2) + std::string(kHanzi + 2 * (i / 20 % 20), 2) +
+                               std::string(kHanzi + 2 * (i / 400 % 20), 2);
+      Write(name, Record(name, FillerNumber(i)));
+    }
+  }
+  static Suggested Ask(const std::string& text) {
+    Suggested s;
+    for (const platform::Suggestion& x : query::SuggestContacts(text, &s.more)) s.lines.push_back(x.line);
+    return s;
+  }
+  // Asked as the list's timer asks, until nothing more is to come for the text, or 30 s.
+  static Suggested AskUntilAllRead(const std::string& text, int* asked = nullptr) {
+    Suggested s;
+    const DWORD start = GetTickCount();
+    int n = 0;
+    do {
+      if (n++ > 0) Sleep(10);
+      query::ReadContactNumbers();
+      s = Ask(text);
+    } while (s.more && GetTickCount() - start < 30000);
+    if (asked) *asked = n;
+    return s;
+  }
+};
+
+// Ten contacts whose numbers hold "1380", with names of one to ten characters: ranked by the shorter name, so
+// the order is fixed whatever order the folder lists them in.
+const std::vector<std::string> kHits = {
+    "1380",
+    "号  13800138001",
+    "号号  2138002",
+    "号号号  13800138003",
+    "号号号号  2138004",
+    "号号号号号  13800138005",
+    "号号号号号号  2138006",
+    "号号号号号号号  13800138007",
+};
+
+void WriteHits(ContactSuggestions& t) {
+  t.Write("1380", Record("1380", ""));
+  std::string name;
+  for (int n = 1; n <= 10; ++n) {
+    name += "号";
+    const std::string digits = std::to_string(n);
+    if (n % 2) {
+      t.Write(name, Record(name, "1380013800" + digits));
+    } else {
+      t.Write(name, Record(name, "", "213800" + digits));
+    }
+  }
+}
+
+TEST_F(ContactSuggestions, NumbersReadFromStartAreMergedIntoTheShownHitsAsTheyCome) {
+  WriteFillers(3000);
+  WriteHits(*this);
+  query::StartReadingContacts();
+  // Asked at once: the name now, the numbers as they are read, the eight best in the end.
+  const Suggested first = Ask("1380");
+  ASSERT_FALSE(first.lines.empty());
+  EXPECT_EQ(first.lines.front(), "1380");
+  int asked = 0;
+  const Suggested all = AskUntilAllRead("1380", &asked);
+  EXPECT_FALSE(all.more);
+  EXPECT_EQ(all.lines, kHits) << "asked " << asked << " times";
+  // The same hits as a match made anew over all that was read.
+  EXPECT_EQ(Ask("138").lines.size(), 8u);
+  EXPECT_EQ(Ask("1380").lines, kHits);
+  // No digits, no "more": the names alone.
+  const Suggested name = Ask("hao");
+  EXPECT_FALSE(name.more);
+  EXPECT_EQ(name.lines, (std::vector<std::string>{"号", "号号", "号号号", "号号号号", "号号号号号", "号号号号号号",
+                                                   "号号号号号号号", "号号号号号号号号"}));
+}
+
+TEST_F(ContactSuggestions, ARecordAddedOrChangedAfterTheStartIsReadAgain) {
+  WriteHits(*this);
+  Write("王五", Record("王五", "111"));
+  query::StartReadingContacts();
+  ASSERT_EQ(AskUntilAllRead("1380").lines, kHits);
+  EXPECT_TRUE(Ask("5555").lines.empty());
+  // Added, and changed (another size): both found by their new digits, the old number no longer.
+  Write("赵小六", Record("赵小六", "13955550000"));
+  Write("王五", Record("王五", "13855552222"));
+  Suggested s;
+  const DWORD start = GetTickCount();
+  for (int n = 0; s.lines.size() < 2 && GetTickCount() - start < 30000; ++n) {
+    if (n > 0) Sleep(10);
+    s = AskUntilAllRead("5555");
+  }
+  EXPECT_EQ(s.lines, (std::vector<std::string>{"王五  13855552222", "赵小六  13955550000"}));
+  EXPECT_FALSE(s.more);
+  EXPECT_TRUE(AskUntilAllRead("111").lines.empty());
+  EXPECT_EQ(AskUntilAllRead("1380").lines, kHits);
+}
+
+TEST_F(ContactSuggestions, StoppedWhileReadingTheRestIsReadWhereAsked) {
+  WriteFillers(3000);
+  WriteHits(*this);
+  query::StartReadingContacts();
+  Ask("1380");
+  query::StopReadingContacts();  // as the window goes: returns after the record being read
+  const Suggested s = AskUntilAllRead("1380");
+  EXPECT_FALSE(s.more);
+  EXPECT_EQ(s.lines, kHits);
+}
+
+TEST_F(ContactSuggestions, UnreadableRecordsMatchByNameOnly) {
+  WriteHits(*this);
+  Write("锁", Record("锁", "13800000000"));
+  Write("坏", "\xFF\xFE[\n1380");
+  const os::UniqueFile held(CreateFileA(store::ContactRecordPath("锁").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held);
+  query::StartReadingContacts();
+  EXPECT_EQ(AskUntilAllRead("1380").lines, kHits);
+  EXPECT_EQ(Ask("suo").lines, std::vector<std::string>{"锁"});
+}
+
+}  // namespace
