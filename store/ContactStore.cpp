@@ -2,6 +2,7 @@
 #include "store/ContactStore.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -182,11 +183,23 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
-  return {(static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
-          (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
-          (static_cast<unsigned long long>(info.ftLastWriteTime.dwHighDateTime) << 32) |
-              info.ftLastWriteTime.dwLowDateTime};
+// The identity of an open file. The file index comes from NtQueryInformationFile (FileInternalInformation, on
+// every NT), not GetFileInformationByHandle: that one asks the volume for its serial number too, which costs
+// Wine ten times the rest of a look-up.
+bool IdentityOfHandle(HANDLE file, FileIdentity* identity) {
+  struct {
+    LARGE_INTEGER IndexNumber;
+  } internal{};
+  IO_STATUS_BLOCK io{};
+  FILETIME lastWrite;
+  LARGE_INTEGER size;
+  if (NtQueryInformationFile(file, &io, &internal, sizeof internal, FileInternalInformation) < 0 ||
+      !GetFileTime(file, nullptr, nullptr, &lastWrite) || !GetFileSizeEx(file, &size))
+    return false;
+  *identity = {static_cast<unsigned long long>(internal.IndexNumber.QuadPart),
+               static_cast<unsigned long long>(size.QuadPart),
+               (static_cast<unsigned long long>(lastWrite.dwHighDateTime) << 32) | lastWrite.dwLowDateTime};
+  return true;
 }
 
 // False with *error when the file cannot be opened or asked.
@@ -194,12 +207,14 @@ bool IdentityOfFile(const std::string& path, FileIdentity* identity, unsigned lo
   const os::UniqueFile file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!file || !GetFileInformationByHandle(file.Get(), &info)) {
+  if (!file) {
     *error = GetLastError();
     return false;
   }
-  *identity = IdentityOf(info);
+  if (!IdentityOfHandle(file.Get(), identity)) {
+    *error = ERROR_GEN_FAILURE;
+    return false;
+  }
   return true;
 }
 
@@ -224,19 +239,19 @@ bool Replaceable(const std::string& target, FileIdentity* identity, bool* known,
   const os::UniqueFile probe(CreateFileA(target.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
   const DWORD e = probe ? 0 : GetLastError();
-  BY_HANDLE_FILE_INFORMATION info;
-  *known = probe && GetFileInformationByHandle(probe.Get(), &info);
-  if (*known) *identity = IdentityOf(info);
+  *known = probe && IdentityOfHandle(probe.Get(), identity);
   if (e == 0 || e == ERROR_FILE_NOT_FOUND) return true;
   *error = WhyNotReplaced(target, e);
   return false;
 }
 
-// Moves are renames within one volume: the flag costs nothing where the file system writes the rename
-// through anyway, and keeps the pair's order on disk where it does not.
+// Nothing of a contact's write is flushed or written through (no FlushFileBuffers, no MOVEFILE_WRITE_THROUGH).
+// The pair is kept whatever moment the program ends at, even by a kill: what it wrote stays in the system's
+// cache and reaches the disk all the same. Only the machine's own end could lose it, and the record's bytes,
+// written by the profile functions as they always were, were never flushed either. Under Wine the photo's
+// flush made storing a new contact 1.3 to 1.6 times as slow, and write-through changed nothing measurable.
 bool MoveIntoPlace(const std::string& temporary, const std::string& target, unsigned long* error) {
-  if (MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return true;
+  if (MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
   *error = WhyNotReplaced(target, GetLastError());
   return false;
 }
@@ -244,7 +259,7 @@ bool MoveIntoPlace(const std::string& temporary, const std::string& target, unsi
 // Moves the temporary to a target that must not exist: false with *error ERROR_ALREADY_EXISTS when one does
 // (whatever its letter case), the one look-up that both asks and does the work.
 bool MoveToNewName(const std::string& temporary, const std::string& target, unsigned long* error) {
-  if (MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+  if (MoveFileExA(temporary.c_str(), target.c_str(), 0)) return true;
   const DWORD e = GetLastError();
   *error = e == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : e;
   return false;
@@ -253,7 +268,7 @@ bool MoveToNewName(const std::string& temporary, const std::string& target, unsi
 // The ten writes on a copy of the stored record in its temporary, so that lines added by other means stay
 // and a failure changes nothing.
 bool PrepareStoredRecord(const PendingFile& file, std::span<const std::string, 10> values, unsigned long* error) {
-  DeleteFileA(file.Temporary().c_str());  // the new record's, which found the name taken
+  // Over the new record's temporary, which found the name taken.
   if (!CopyFileA(file.Target().c_str(), file.Temporary().c_str(), FALSE)) {
     *error = GetLastError();
     return false;
@@ -268,9 +283,7 @@ bool PrepareStoredRecord(const PendingFile& file, std::span<const std::string, 1
   return true;
 }
 
-// The photo's new bytes in its temporary. Not flushed: the record never was (the profile functions do not
-// flush), a process killed at any moment leaves its written bytes in the system's cache all the same, and
-// the flush multiplied the time of a small photo's write several times over.
+// The photo's new bytes in its temporary (not flushed: see MoveIntoPlace).
 bool PreparePhoto(const PendingFile& file, const base::Bytes& bytes, unsigned long* error) {
   os::UniqueFile out(CreateFileA(file.Temporary().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -189,9 +189,10 @@ int TraceStoring(const std::string& root) {
 // With "storing" as its argument, only the storing rows are measured; with "trace", TraceStoring runs alone.
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "trace") return TraceStoring(os::RunDirectory() + "\\bench-trace-" + std::to_string(GetCurrentProcessId()));
+  const std::string pid = std::to_string(GetCurrentProcessId());
+  if (mode == "trace") return TraceStoring(os::RunDirectory() + "\\bench-trace-" + pid);
   const bool readRows = mode != "storing";
-  const std::string base = os::RunDirectory() + "\\bench-bulk-" + std::to_string(GetCurrentProcessId());
+  const std::string base = os::RunDirectory() + "\\bench-bulk-" + pid;
   const int sizes[2] = {1000, 10000};
   std::string roots[2];
   double t0 = bench::NowMs();
@@ -232,8 +233,10 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10.3f %10.3f %12.2f\n", what, a, b, b / a);
   }
   if (readRows) {
-    std::printf("%-34s %10.2f %10.2f\n", "profile / yardstick", median[0][0] / median[2][0], median[0][1] / median[2][1]);
-    std::printf("%-34s %10.2f %10.2f\n", "reader / yardstick", median[1][0] / median[2][0], median[1][1] / median[2][1]);
+    std::printf("%-34s %10.2f %10.2f\n", "profile / yardstick", median[0][0] / median[2][0],
+                median[0][1] / median[2][1]);
+    std::printf("%-34s %10.2f %10.2f\n", "reader / yardstick", median[1][0] / median[2][0],
+                median[1][1] / median[2][1]);
     std::printf("%-34s %10.2f %10.2f\n", "vCard export / yardstick", median[3][0] / median[5][0],
                 median[3][1] / median[5][1]);
     std::printf("%-34s %10.2f %10.2f\n", "CSV export / record yardstick", median[4][0] / median[2][0],
