@@ -488,12 +488,10 @@ bool FinishPair(const std::string& path, const PairJournal& journal, unsigned lo
   const Move& record = moves[journal.recordFirst ? 0 : 1];
   const bool recordPending = present[journal.recordFirst ? 0 : 1];
   bool stale = present[0] && !present[1];
-  if (!stale && journal.identityKnown) {
-    if (journal.recordFirst && !recordPending && present[1])
-      stale = !IsJournaledRecord(journal, record.target);  // replaced since the new record took its place
-    else if (!journal.recordFirst && recordPending)
-      stale = !IsJournaledRecord(journal, record.target);  // written since the journal was
-  }
+  // The record no longer the one the journal names: the new record replaced since it took its place, or the
+  // stored one written since the journal was.
+  const bool recordToCheck = journal.recordFirst ? !recordPending && present[1] : recordPending;
+  if (!stale && journal.identityKnown && recordToCheck) stale = !IsJournaledRecord(journal, record.target);
   for (size_t i = 0; i < kPairMoves && !stale; ++i) {
     if (!present[i]) continue;
     if (journal.recordFirst && i == 0) {
@@ -501,7 +499,9 @@ bool FinishPair(const std::string& path, const PairJournal& journal, unsigned lo
       if (*error != ERROR_ALREADY_EXISTS) return false;
       stale = true;  // stored since by another write
     } else if (!MoveIntoPlace(moves[i].temporary, moves[i].target, error)) {
-      return false;
+      // Without a photo folder the record goes alone, as WriteContact lets it.
+      if (*error != ERROR_PATH_NOT_FOUND || &moves[i] == &record) return false;
+      DeleteFileA(moves[i].temporary.c_str());
     }
   }
   if (stale) {

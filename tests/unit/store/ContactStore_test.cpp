@@ -870,6 +870,25 @@ TEST_F(ContactStore, ANewContactsWriteCutShortLeavesNoRecordOrTheNewPair) {
   }
 }
 
+// A new record that took its place before the end, and no photo folder at the next start: the record stays
+// alone, as a write without a photo folder leaves it, and nothing waits for a folder that is not there.
+TEST_F(ContactStore, ANewRecordsPairWithoutAPhotoFolderIsCompletedAlone) {
+  const std::string dead = "99999999";
+  const std::string recordTmp = SavingFolder() + "\\p.ini." + dead + ".tmp";
+  const std::string photoTmp = SavingFolder() + "\\p.jpg." + dead + ".tmp";
+  const std::string journal = root_ + "\\data\\保存中的联系人." + dead + ".txt";
+  ASSERT_TRUE(CreateDirectoryA(SavingFolder().c_str(), nullptr));
+  ASSERT_TRUE(RemoveDirectoryA(PhotoFolder().c_str()));
+  PutFile(recordTmp, "new record");
+  PutFile(photoTmp, "new photo");
+  PutFile(journal, recordTmp + "\r\n" + RecordFile("p") + "\r\n" + photoTmp + "\r\n" + PhotoFile("p") + "\r\n" +
+                       IdentityLine(recordTmp));
+  ASSERT_TRUE(MoveFileExA(recordTmp.c_str(), RecordFile("p").c_str(), 0));
+  store::RemoveStaleTemporaryFiles();
+  EXPECT_EQ(FileText(RecordFile("p")), "new record");
+  EXPECT_EQ(Sorted(Tree()), Sorted({"data\\", "data\\保存中\\", "data\\联系人资料\\", "data\\联系人资料\\p.ini"}));
+}
+
 // Another copy of the program that stored the same contact after the kill, before this start: its pair stays,
 // at every stage the journal of the ended write can show.
 TEST_F(ContactStore, AStartNeverCompletesAPairOverOneStoredSince) {
