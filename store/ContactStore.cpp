@@ -2,6 +2,7 @@
 #include "store/ContactStore.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -121,12 +122,30 @@ std::string ReadFieldAt(const std::string& path, const ContactField& field) {
   return DecodeProfileValue(best);
 }
 
-// A file written under a temporary name beside its target (os::TemporaryPathBeside), deleted unless it was
-// handed on (Keep): moved into place, or left for a journal to move.
+// WriteContact's temporaries go to a small folder of their own beside the two data folders (on the same volume, so
+// that their moves stay renames), "<file>.<process id>.tmp". Under Wine every look-up of a name a folder does
+// not hold reads the whole folder: a temporary created beside its target in a folder of 10,000 contacts cost
+// such a read each time, one in this folder costs next to nothing.
+constexpr char kSavingFolder[] = "\\data\\保存中";
+
+std::string SavingFolder() { return Root() + kSavingFolder; }
+
+std::string FileNameOfPath(const std::string& path) {
+  const size_t slash = base::FindLastBackslash(path);
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string TemporaryInSavingFolder(const std::string& target) {
+  return SavingFolder() + "\\" + FileNameOfPath(target) + "." + std::to_string(GetCurrentProcessId()) +
+         kTemporarySuffix;
+}
+
+// A file written under a temporary name in the saving folder, deleted unless it was handed on (Keep): moved
+// into place, or left for a journal to move.
 class PendingFile {
  public:
   explicit PendingFile(std::string target)
-      : target_(std::move(target)), temporary_(os::TemporaryPathBeside(target_)) {}
+      : target_(std::move(target)), temporary_(TemporaryInSavingFolder(target_)) {}
   ~PendingFile() {
     if (!kept_) DeleteFileA(temporary_.c_str());
   }
@@ -141,6 +160,63 @@ class PendingFile {
   std::string target_, temporary_;
   bool kept_ = false;
 };
+
+// Runs create, which makes a file in the saving folder; when that folder is missing it is made and create
+// runs once more, and so does it after a file of a process that ended with this one's id is deleted.
+template <typename Create>
+bool CreateInSavingFolder(const std::string& temporary, const Create& create, unsigned long* error) {
+  if (create()) return true;
+  if (*error == ERROR_PATH_NOT_FOUND) {
+    if (!CreateDirectoryA(SavingFolder().c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+      *error = GetLastError();
+      return false;
+    }
+  } else if (*error != ERROR_FILE_EXISTS || !DeleteFileA(temporary.c_str())) {
+    return false;
+  }
+  return create();
+}
+
+// Which file a path names, and as what: another file in its place, or the same one written since, differs.
+struct FileIdentity {
+  unsigned long long index = 0, size = 0, lastWrite = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of an open file. The file index comes from NtQueryInformationFile (FileInternalInformation, on
+// every NT), not GetFileInformationByHandle: that one asks the volume for its serial number too, which costs
+// Wine ten times the rest of a look-up.
+bool IdentityOfHandle(HANDLE file, FileIdentity* identity) {
+  struct {
+    LARGE_INTEGER IndexNumber;
+  } internal{};
+  IO_STATUS_BLOCK io{};
+  FILETIME lastWrite;
+  LARGE_INTEGER size;
+  if (NtQueryInformationFile(file, &io, &internal, sizeof internal, FileInternalInformation) < 0 ||
+      !GetFileTime(file, nullptr, nullptr, &lastWrite) || !GetFileSizeEx(file, &size))
+    return false;
+  *identity = {static_cast<unsigned long long>(internal.IndexNumber.QuadPart),
+               static_cast<unsigned long long>(size.QuadPart),
+               (static_cast<unsigned long long>(lastWrite.dwHighDateTime) << 32) | lastWrite.dwLowDateTime};
+  return true;
+}
+
+// False with *error when the file cannot be opened or asked.
+bool IdentityOfFile(const std::string& path, FileIdentity* identity, unsigned long* error) {
+  const os::UniqueFile file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
+    *error = GetLastError();
+    return false;
+  }
+  if (!IdentityOfHandle(file.Get(), identity)) {
+    *error = ERROR_GEN_FAILURE;
+    return false;
+  }
+  return true;
+}
 
 // Why a target cannot be replaced, from the error its move gave. Replacing needs the target's deletion: a
 // target another handle holds says "access denied" as a read-only one does. Held without shared deletion,
@@ -157,38 +233,45 @@ unsigned long WhyNotReplaced(const std::string& target, unsigned long error) {
 }
 
 // Whether nothing else holds the target open, as its replacement needs: opened for deletion and shared with
-// no one, which any other handle refuses whatever it shares. A missing target is replaceable.
-bool Replaceable(const std::string& target, unsigned long* error) {
-  const os::UniqueFile probe(
-      CreateFileA(target.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+// no one, which any other handle refuses whatever it shares. *identity is the target's then; a missing target
+// is replaceable, with no identity (*known false).
+bool Replaceable(const std::string& target, FileIdentity* identity, bool* known, unsigned long* error) {
+  const os::UniqueFile probe(CreateFileA(target.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
   const DWORD e = probe ? 0 : GetLastError();
+  *known = probe && IdentityOfHandle(probe.Get(), identity);
   if (e == 0 || e == ERROR_FILE_NOT_FOUND) return true;
   *error = WhyNotReplaced(target, e);
   return false;
 }
 
+// Nothing of a contact's write is flushed or written through (no FlushFileBuffers, no MOVEFILE_WRITE_THROUGH).
+// The pair is kept whatever moment the program ends at, even by a kill: what it wrote stays in the system's
+// cache and reaches the disk all the same. Only the machine's own end could lose it, and the record's bytes,
+// written by the profile functions as they always were, were never flushed either. Under Wine the photo's
+// flush made storing a new contact 1.3 to 1.6 times as slow, and write-through changed nothing measurable.
 bool MoveIntoPlace(const std::string& temporary, const std::string& target, unsigned long* error) {
-  if (MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return true;
+  if (MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
   *error = WhyNotReplaced(target, GetLastError());
   return false;
 }
 
-// The record's new bytes in its temporary: the ten writes go to a copy, so that lines added by other means
-// stay and a failure changes nothing. *existed says whether there was a record to copy.
-bool PrepareRecord(const PendingFile& file, std::span<const std::string, 10> values, bool* existed,
-                   unsigned long* error) {
-  *existed = CopyFileA(file.Target().c_str(), file.Temporary().c_str(), FALSE) != FALSE;
-  if (!*existed) {
-    const DWORD e = GetLastError();
-    DeleteFileA(file.Temporary().c_str());
-    // A missing record starts from nothing, built at once with the bytes the profile writes would leave;
-    // any other failure stops.
-    if (e != ERROR_FILE_NOT_FOUND) {
-      *error = e;
-      return false;
-    }
-    return WriteNewRecordFile(file.Temporary(), values, error);
+// Moves the temporary to a target that must not exist: false with *error ERROR_ALREADY_EXISTS when one does
+// (whatever its letter case), the one look-up that both asks and does the work.
+bool MoveToNewName(const std::string& temporary, const std::string& target, unsigned long* error) {
+  if (MoveFileExA(temporary.c_str(), target.c_str(), 0)) return true;
+  const DWORD e = GetLastError();
+  *error = e == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : e;
+  return false;
+}
+
+// The ten writes on a copy of the stored record in its temporary, so that lines added by other means stay
+// and a failure changes nothing.
+bool PrepareStoredRecord(const PendingFile& file, std::span<const std::string, 10> values, unsigned long* error) {
+  // Over the new record's temporary, which found the name taken.
+  if (!CopyFileA(file.Target().c_str(), file.Temporary().c_str(), FALSE)) {
+    *error = GetLastError();
+    return false;
   }
   for (size_t i = 0; i < values.size(); ++i) {
     unsigned long e = 0;
@@ -200,7 +283,7 @@ bool PrepareRecord(const PendingFile& file, std::span<const std::string, 10> val
   return true;
 }
 
-// The photo's new bytes in its temporary, flushed.
+// The photo's new bytes in its temporary (not flushed: see MoveIntoPlace).
 bool PreparePhoto(const PendingFile& file, const base::Bytes& bytes, unsigned long* error) {
   os::UniqueFile out(CreateFileA(file.Temporary().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -217,7 +300,7 @@ bool PreparePhoto(const PendingFile& file, const base::Bytes& bytes, unsigned lo
     }
     at += written;
   }
-  if (!FlushFileBuffers(out.Get()) || !CloseHandle(out.Release())) {
+  if (!CloseHandle(out.Release())) {
     *error = GetLastError();
     return false;
   }
@@ -293,10 +376,14 @@ void RemoveJournaledTemporaries(const std::string& journal, DWORD pid) {
   DeleteFileA(journal.c_str());
 }
 
-// A contact's record and photo are moved into place as a pair, in this order: the photo, then the record.
-// Between the writing of the two temporaries and the two moves, the journal of the process lists them
-// (data\保存中的联系人.<process>.txt, GBK, four lines: each temporary, then its target), so that a write cut
-// short between the moves is completed at the next start.
+// A contact's record and photo are moved into place as a pair. Between the writing of the two temporaries and
+// the two moves, the journal of the process lists them (data\保存中的联系人.<process>.txt, GBK: each temporary,
+// then its target, in the order of the moves; then the identity of the record the moves expect, as
+// "<file index> <size> <last write>"), so that a write cut short between the moves is completed at the next
+// start. A stored record goes last, after the photo: a photo another program holds fails before anything has
+// moved. A new record goes first, to a name that must not exist: that move is what finds out whether the
+// record is new, and the record is the one the identity names. A journal of the previous version has no
+// identity line, and its temporaries beside their targets.
 constexpr char kPairJournalStem[] = "\\data\\保存中的联系人";
 constexpr size_t kPairMoves = 2;
 
@@ -304,13 +391,24 @@ struct Move {
   std::string temporary, target;
 };
 
+struct PairJournal {
+  Move moves[kPairMoves];
+  bool recordFirst = false;  // a new record: moves[0] is the record's
+  bool identityKnown = false;
+  // Record first: the new record, as it is while it takes its place. Record last: the stored one it replaces.
+  FileIdentity record;
+};
+
 std::string PairJournalPath(DWORD pid) {
   return Root() + kPairJournalStem + "." + std::to_string(pid) + kJournalSuffix;
 }
 
-std::string PairJournalText(const Move (&moves)[kPairMoves]) {
+std::string PairJournalText(const PairJournal& journal) {
   std::string text;
-  for (const Move& m : moves) text += m.temporary + "\r\n" + m.target + "\r\n";
+  for (const Move& m : journal.moves) text += m.temporary + "\r\n" + m.target + "\r\n";
+  if (journal.identityKnown)
+    text += std::to_string(journal.record.index) + " " + std::to_string(journal.record.size) + " " +
+            std::to_string(journal.record.lastWrite) + "\r\n";
   return text;
 }
 
@@ -321,44 +419,129 @@ bool IsFileOf(const std::string& folder, const std::string& target) {
          target.find('\\', prefix.size()) == std::string::npos;
 }
 
-// The two moves a journal of process pid lists; false when it is not one whole journal of that process (its
-// writer ended while writing it, or it was changed by hand): then no move was made, and none is.
-bool ReadPairJournal(const std::string& journal, DWORD pid, Move (&moves)[kPairMoves]) {
-  const base::Bytes bytes = os::ReadFileBytes(journal);
+// "<index> <size> <last write>", decimal; false for anything else.
+bool ParseIdentity(const std::string& line, FileIdentity* identity) {
+  unsigned long long* parts[3] = {&identity->index, &identity->size, &identity->lastWrite};
+  size_t at = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0 && (at >= line.size() || line[at++] != ' ')) return false;
+    const size_t begin = at;
+    unsigned long long v = 0;
+    for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at) {
+      if (v > (~0ull - 9) / 10) return false;
+      v = v * 10 + static_cast<unsigned>(line[at] - '0');
+    }
+    if (at == begin) return false;
+    *parts[i] = v;
+  }
+  return at == line.size();
+}
+
+// The journal of process pid; false when it is not one whole journal of that process (its writer ended
+// while writing it, or it was changed by hand): then no move was made, and none is.
+bool ReadPairJournal(const std::string& path, DWORD pid, PairJournal* journal) {
+  const base::Bytes bytes = os::ReadFileBytes(path);
   const std::string text(bytes.begin(), bytes.end());
   // Only a journal whose last line has its line end was written whole.
   if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) return false;
-  const std::vector<std::string> lines = JournalLines(journal);
-  if (lines.size() != 2 * kPairMoves) return false;
-  const std::string folders[kPairMoves] = {Root() + "\\data\\联系人相片", Root() + "\\data\\联系人资料"};
+  const std::vector<std::string> lines = JournalLines(path);
+  if (lines.size() != 2 * kPairMoves && lines.size() != 2 * kPairMoves + 1) return false;
+  const std::string recordFolder = Root() + "\\data\\联系人资料", photoFolder = Root() + "\\data\\联系人相片";
+  std::string ours = ".";  // one append at a time: GCC 12 warns falsely on "." + std::string
+  ours += std::to_string(pid);
+  ours += kTemporarySuffix;
   for (size_t i = 0; i < kPairMoves; ++i) {
-    moves[i] = {lines[2 * i], lines[2 * i + 1]};
+    Move& m = journal->moves[i];
+    m = {lines[2 * i], lines[2 * i + 1]};
     // Only our own temporaries onto files of the data folders: a journal changed by hand moves nothing else.
-    if (!IsFileOf(folders[i], moves[i].target) ||
-        moves[i].temporary != moves[i].target + "." + std::to_string(pid) + kTemporarySuffix)
+    if (m.temporary != SavingFolder() + "\\" + FileNameOfPath(m.target) + ours && m.temporary != m.target + ours)
       return false;
   }
-  return true;
+  journal->recordFirst = IsFileOf(recordFolder, journal->moves[0].target);
+  const std::string& photoTarget = journal->moves[journal->recordFirst ? 1 : 0].target;
+  const std::string& recordTarget = journal->moves[journal->recordFirst ? 0 : 1].target;
+  if (!IsFileOf(photoFolder, photoTarget) || !IsFileOf(recordFolder, recordTarget)) return false;
+  journal->identityKnown = lines.size() == 2 * kPairMoves + 1;
+  if (journal->identityKnown && !ParseIdentity(lines.back(), &journal->record)) return false;
+  // A new record is never journaled without the identity that tells it from another copy's.
+  return !journal->recordFirst || journal->identityKnown;
+}
+
+// Whether the record at path is still the one the journal expects; a record that cannot be asked is not.
+bool IsJournaledRecord(const PairJournal& journal, const std::string& path) {
+  FileIdentity now;
+  unsigned long e = 0;
+  return IdentityOfFile(path, &now, &e) && now == journal.record;
 }
 
 // Completes the moves of a journal whose writer stopped (or failed) between them, and removes the journal.
-// A temporary that is gone was moved already. The photo's temporary left without the record's is never the
-// trace of a move: it is deleted and the old pair stays. False with *error when a move fails again: the
-// journal and what it still has to move stay.
-bool FinishPair(const std::string& journal, const Move (&moves)[kPairMoves], unsigned long* error) {
+// A temporary that is gone was moved already. The second move's temporary left without the first's is never
+// the trace of a move: it is deleted and the old pair stays. Nor is a pair completed over a record that
+// another write has stored since: the new record's name found taken, or a stored record that is no longer
+// the one the journal names; the old pair is then that write's. False with *error when a move fails again:
+// the journal and what it still has to move stay.
+bool FinishPair(const std::string& path, const PairJournal& journal, unsigned long* error) {
+  const Move(&moves)[kPairMoves] = journal.moves;
   bool present[kPairMoves];
   for (size_t i = 0; i < kPairMoves; ++i)
     present[i] = GetFileAttributesA(moves[i].temporary.c_str()) != INVALID_FILE_ATTRIBUTES;
-  if (present[0] && !present[1]) {
-    DeleteFileA(moves[0].temporary.c_str());
-  } else {
-    for (size_t i = 0; i < kPairMoves; ++i) {
-      if (present[i] && !MoveIntoPlace(moves[i].temporary, moves[i].target, error)) return false;
+  const Move& record = moves[journal.recordFirst ? 0 : 1];
+  const bool recordPending = present[journal.recordFirst ? 0 : 1];
+  bool stale = present[0] && !present[1];
+  // The record no longer the one the journal names: the new record replaced since it took its place, or the
+  // stored one written since the journal was.
+  const bool recordToCheck = journal.recordFirst ? !recordPending && present[1] : recordPending;
+  if (!stale && journal.identityKnown && recordToCheck) stale = !IsJournaledRecord(journal, record.target);
+  for (size_t i = 0; i < kPairMoves && !stale; ++i) {
+    if (!present[i]) continue;
+    if (journal.recordFirst && i == 0) {
+      if (MoveToNewName(moves[i].temporary, moves[i].target, error)) continue;
+      if (*error != ERROR_ALREADY_EXISTS) return false;
+      stale = true;  // stored since by another write
+    } else if (!MoveIntoPlace(moves[i].temporary, moves[i].target, error)) {
+      // Without a photo folder the record goes alone, as WriteContact lets it.
+      if (*error != ERROR_PATH_NOT_FOUND || &moves[i] == &record) return false;
+      DeleteFileA(moves[i].temporary.c_str());
     }
   }
-  DeleteFileA(journal.c_str());
+  if (stale) {
+    for (const Move& m : moves) DeleteFileA(m.temporary.c_str());
+  }
+  DeleteFileA(path.c_str());
   return true;
 }
+
+// The contact a journal's record target names ("<name>.ini"), whose write lock its completion takes.
+std::string ContactOfRecordTarget(const std::string& target) {
+  std::string file = FileNameOfPath(target);
+  return file.size() >= 4 && file.compare(file.size() - 4, 4, ".ini") == 0 ? file.substr(0, file.size() - 4) : file;
+}
+
+// The journal of this process's write, removed when it goes unless kept for a move still to be made.
+class PairJournalFile {
+ public:
+  PairJournalFile() : path_(PairJournalPath(GetCurrentProcessId())) {}
+  ~PairJournalFile() {
+    if (written_ && !kept_) DeleteFileA(path_.c_str());
+  }
+  PairJournalFile(const PairJournalFile&) = delete;
+  PairJournalFile& operator=(const PairJournalFile&) = delete;
+
+  bool Write(const PairJournal& journal, unsigned long* error) {
+    const std::string text = PairJournalText(journal);
+    written_ = true;  // a part written is removed all the same
+    return os::WriteFileBytes(path_, text.data(), text.size(), error);
+  }
+  void Remove() {
+    if (written_) DeleteFileA(path_.c_str());
+    written_ = false;
+  }
+  void Keep() { kept_ = true; }
+
+ private:
+  std::string path_;
+  bool written_ = false, kept_ = false;
+};
 
 // The contact whose pair this process could not complete: its journal waits for the next write.
 std::string& UnfinishedPairName() {
@@ -376,11 +559,11 @@ bool FinishUnfinishedPair(unsigned long* error) {
     *error = lock.Error();
     return false;
   }
-  const DWORD pid = GetCurrentProcessId();
-  Move moves[kPairMoves];
-  if (!ReadPairJournal(PairJournalPath(pid), pid, moves)) {
-    DeleteFileA(PairJournalPath(pid).c_str());
-  } else if (!FinishPair(PairJournalPath(pid), moves, error)) {
+  const std::string path = PairJournalPath(GetCurrentProcessId());
+  PairJournal journal;
+  if (!ReadPairJournal(path, GetCurrentProcessId(), &journal)) {
+    DeleteFileA(path.c_str());
+  } else if (!FinishPair(path, journal, error)) {
     return false;
   }
   name.clear();
@@ -407,54 +590,108 @@ ContactWrite WriteContact(const std::string& name, std::span<const std::string, 
     done.recordError = lock.Error();
     return done;
   }
+  // The record is taken for new first: built at once with the bytes the ten profile writes would leave.
+  // Asking whether it exists would cost a look-up that misses for every new contact; its move to a name that
+  // must not exist answers that instead.
   PendingFile record(ContactRecordPath(name));
-  bool replacing = false;
-  if (!PrepareRecord(record, values, &replacing, &done.recordError)) return done;
-  // A record another program holds fails before the photo moves: the old pair stays.
-  if (replacing && !Replaceable(record.Target(), &done.recordError)) return done;
+  unsigned long e = 0;
+  if (!CreateInSavingFolder(
+          record.Temporary(), [&] { return WriteNewRecordFile(record.Temporary(), values, &e); }, &e)) {
+    done.recordError = e;
+    return done;
+  }
   // A photo too large is left out, and so is the photo of a contact the record replaces: the files never
   // disagree.
   const bool tooLarge = photo.size() > kMaxPhotoBytes;
   PendingFile photoFile(ContactPhotoPath(name));
-  unsigned long e = 0;
-  if (!PreparePhoto(photoFile, tooLarge ? base::Bytes() : photo, &e)) {
-    if (e != ERROR_PATH_NOT_FOUND) {
+  if (!CreateInSavingFolder(
+          photoFile.Temporary(), [&] { return PreparePhoto(photoFile, tooLarge ? base::Bytes() : photo, &e); },
+          &e)) {
+    done.recordError = done.photoError = e;
+    return done;
+  }
+  auto photoStored = [&] {
+    photoFile.Keep();
+    done.photo = !tooLarge;
+    done.photoError = tooLarge ? ERROR_FILE_TOO_LARGE : 0;
+  };
+  // Without a photo folder there is no photo to disagree with: the record goes alone.
+  auto withoutPhotoFolder = [&] { done.photoError = tooLarge ? ERROR_FILE_TOO_LARGE : ERROR_PATH_NOT_FOUND; };
+  PairJournalFile journalFile;
+  PairJournal journal;
+  journal.recordFirst = true;
+  journal.moves[0] = {record.Temporary(), record.Target()};
+  journal.moves[1] = {photoFile.Temporary(), photoFile.Target()};
+  journal.identityKnown = IdentityOfFile(record.Temporary(), &journal.record, &e);
+  if (!journal.identityKnown || !journalFile.Write(journal, &e)) {
+    done.recordError = done.photoError = e;
+    return done;
+  }
+  if (MoveToNewName(record.Temporary(), record.Target(), &e)) {
+    record.Keep();
+    done.record = true;
+    if (MoveIntoPlace(photoFile.Temporary(), photoFile.Target(), &e)) {
+      photoStored();
+      return done;
+    }
+    if (e == ERROR_PATH_NOT_FOUND) {
+      withoutPhotoFolder();
+      return done;
+    }
+    // A photo another program holds: the new record goes again, and the old pair stays, a photo alone.
+    if (DeleteFileA(record.Target().c_str())) {
+      done.record = false;
       done.recordError = done.photoError = e;
       return done;
     }
-    // Without a photo folder there is no photo to disagree with: the record goes alone.
-    if (!MoveIntoPlace(record.Temporary(), record.Target(), &done.recordError)) return done;
-    record.Keep();
-    done.record = true;
-    done.photoError = tooLarge ? ERROR_FILE_TOO_LARGE : e;
+    // The record cannot be had back: the journal and the photo's temporary stay, for the next write or the
+    // next start to complete the pair.
+    photoFile.Keep();
+    journalFile.Keep();
+    UnfinishedPairName() = name;
+    done.photoError = e;
     return done;
   }
-  const std::string journal = PairJournalPath(GetCurrentProcessId());
-  const std::string text =
-      PairJournalText({{photoFile.Temporary(), photoFile.Target()}, {record.Temporary(), record.Target()}});
-  if (!os::WriteFileBytes(journal, text.data(), text.size(), &e)) {
-    DeleteFileA(journal.c_str());
+  if (e != ERROR_ALREADY_EXISTS) {
+    done.recordError = e;
+    return done;
+  }
+  // The record is stored already: the ten profile writes go to a copy of it, so that lines added by other
+  // means stay.
+  journalFile.Remove();
+  if (!PrepareStoredRecord(record, values, &done.recordError)) return done;
+  // A record another program holds fails before the photo moves: the old pair stays.
+  journal.recordFirst = false;
+  journal.moves[0] = {photoFile.Temporary(), photoFile.Target()};
+  journal.moves[1] = {record.Temporary(), record.Target()};
+  if (!Replaceable(record.Target(), &journal.record, &journal.identityKnown, &done.recordError)) return done;
+  if (!journalFile.Write(journal, &e)) {
     done.recordError = done.photoError = e;
     return done;
   }
   // The photo first: one that another program holds fails before anything has moved.
   if (!MoveIntoPlace(photoFile.Temporary(), photoFile.Target(), &e)) {
-    DeleteFileA(journal.c_str());
-    done.recordError = done.photoError = e;
+    if (e != ERROR_PATH_NOT_FOUND) {
+      done.recordError = done.photoError = e;
+      return done;
+    }
+    journalFile.Remove();  // one move is left, made in one step
+    if (!MoveIntoPlace(record.Temporary(), record.Target(), &done.recordError)) return done;
+    record.Keep();
+    done.record = true;
+    withoutPhotoFolder();
     return done;
   }
-  photoFile.Keep();
-  done.photo = !tooLarge;
-  done.photoError = tooLarge ? ERROR_FILE_TOO_LARGE : 0;
+  photoStored();
   if (!MoveIntoPlace(record.Temporary(), record.Target(), &done.recordError)) {
     // The new photo is in place and the old record cannot be had back: the journal and the record's
     // temporary stay, for the next write or the next start to complete the pair.
     record.Keep();
+    journalFile.Keep();
     UnfinishedPairName() = name;
     return done;
   }
   record.Keep();
-  DeleteFileA(journal.c_str());
   done.record = true;
   return done;
 }
@@ -480,43 +717,44 @@ JournaledTemporary::~JournaledTemporary() {
 
 void RemoveStaleTemporaryFiles() {
   const std::string dataFolder = base::DirectoryOfPath(Root() + kJournalStem);
-  // The journals of ended processes under the data folder, each with what its file name says it is.
-  auto forEachJournalOfAnEndedProcess = [&](const char* stem, const auto& handle) {
+  // The files of ended processes in folder matching pattern, each with what its file name says it is.
+  auto forEachFileOfAnEndedProcess = [](const std::string& folder, const std::string& pattern, const char* suffix,
+                                        const auto& handle) {
     WIN32_FIND_DATAA found;
-    os::UniqueFind search(FindFirstFileA((Root() + stem + ".*" + kJournalSuffix).c_str(), &found));
+    os::UniqueFind search(FindFirstFileA((folder + "\\" + pattern).c_str(), &found));
     if (!search) return;
     do {
       DWORD pid = 0;
       const std::string file = found.cFileName;
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && ProcessOfFileName(file, kJournalSuffix, &pid) &&
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && ProcessOfFileName(file, suffix, &pid) &&
           HasEnded(pid))
-        handle(dataFolder + "\\" + file, pid);
+        handle(folder + "\\" + file, pid);
     } while (FindNextFileA(search.Get(), &found));
   };
-  forEachJournalOfAnEndedProcess(kJournalStem, RemoveJournaledTemporaries);
-  // A pair cut short between its moves is completed first; one that still cannot be keeps its temporaries
-  // for the start after.
+  const std::string exportJournals = FileNameOfPath(kJournalStem) + ".*" + kJournalSuffix;
+  forEachFileOfAnEndedProcess(dataFolder, exportJournals, kJournalSuffix, RemoveJournaledTemporaries);
+  // A pair cut short between its moves is completed first, under its contact's lock (a copy of the program
+  // running now may be writing the same contact); one that still cannot be keeps its temporaries for the
+  // start after.
   std::vector<DWORD> unfinished;
-  forEachJournalOfAnEndedProcess(kPairJournalStem, [&](const std::string& journal, DWORD pid) {
-    Move moves[kPairMoves];
+  const std::string pairJournals = FileNameOfPath(kPairJournalStem) + ".*" + kJournalSuffix;
+  forEachFileOfAnEndedProcess(dataFolder, pairJournals, kJournalSuffix, [&](const std::string& path, DWORD pid) {
+    PairJournal journal;
     unsigned long error = 0;
-    if (!ReadPairJournal(journal, pid, moves)) {
-      DeleteFileA(journal.c_str());  // no move was begun: its temporaries go with the others below
-    } else if (!FinishPair(journal, moves, &error)) {
-      unfinished.push_back(pid);
+    if (!ReadPairJournal(path, pid, &journal)) {
+      DeleteFileA(path.c_str());  // no move was begun: its temporaries go with the others below
+      return;
     }
+    const ContactWriteLock lock(ContactOfRecordTarget(journal.moves[journal.recordFirst ? 0 : 1].target), {});
+    if (!lock.Held() || !FinishPair(path, journal, &error)) unfinished.push_back(pid);
   });
-  for (const std::string& folder : {Root() + "\\data\\联系人资料", Root() + "\\data\\联系人相片"}) {
-    WIN32_FIND_DATAA found;
-    os::UniqueFind search(FindFirstFileA((folder + "\\*" + kTemporarySuffix).c_str(), &found));
-    if (!search) continue;
-    do {
-      DWORD pid = 0;
-      const std::string file = found.cFileName;
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && ProcessOfFileName(file, kTemporarySuffix, &pid) &&
-          HasEnded(pid) && std::find(unfinished.begin(), unfinished.end(), pid) == unfinished.end())
-        DeleteFileA((folder + "\\" + file).c_str());
-    } while (FindNextFileA(search.Get(), &found));
+  // The saving folder, and the data folders, where the previous version left its temporaries.
+  for (const std::string& folder : {SavingFolder(), Root() + "\\data\\联系人资料", Root() + "\\data\\联系人相片"}) {
+    forEachFileOfAnEndedProcess(folder, std::string("*") + kTemporarySuffix, kTemporarySuffix,
+                                [&](const std::string& path, DWORD pid) {
+                                  if (std::find(unfinished.begin(), unfinished.end(), pid) == unfinished.end())
+                                    DeleteFileA(path.c_str());
+                                });
   }
 }
 

@@ -57,8 +57,8 @@ bool FitsInRecord(std::string_view value);
 std::string ContactRecordPath(const std::string& name);  // root + "\\data\\联系人资料\\" + name + ".ini"
 std::string ContactPhotoPath(const std::string& name);   // root + "\\data\\联系人相片\\" + name + ".jpg"
 
-// No operation creates a folder or shows anything. A missing file, section or key reads as the empty text
-// (or no bytes).
+// No operation shows anything, and none creates a folder but WriteContact its saving folder (data\保存中, beside
+// the two data folders). A missing file, section or key reads as the empty text (or no bytes).
 std::string ReadContactField(const std::string& name, const ContactField& field);
 base::Bytes ReadContactPhoto(const std::string& name);
 
@@ -66,11 +66,13 @@ base::Bytes ReadContactPhoto(const std::string& name);
 // waits again, false gives this write up. The store shows nothing: the caller asks the user.
 using WhileLocked = std::function<bool()>;
 
-// A whole contact: the ten values go, one profile write each in table order, to a copy of the record file in
-// its folder, and the photo to a temporary file in its own; then the two take their files' places as a pair,
-// the photo first. A failure, or the program ending at any moment, leaves the old pair or the new one (an end
-// between the two moves is completed by RemoveStaleTemporaryFiles at the next start). Lines added to the
-// record by other means stay. Every value is read back after its write.
+// A whole contact: the record's new bytes and the photo go to temporary files in the saving folder, then the
+// two take their files' places as a pair. A new record is built at once with the bytes that the ten profile
+// writes would leave, and goes first, to a name that must not exist; should the name be taken, the ten values
+// go, one profile write each in table order, to a copy of the stored record (lines added to it by other means
+// stay, and every value is read back after its write), which goes after the photo. A failure, or the program
+// ending at any moment, leaves the old pair or the new one (an end between the two moves is completed by
+// RemoveStaleTemporaryFiles at the next start).
 // Nothing is written without the contact's write lock (ContactWriteLock.h): while another copy holds it,
 // whileLocked decides, and an empty one gives up after the first wait.
 // A failure's error is the system's (GetLastError), ERROR_INVALID_NAME for an unusable name (both errors),
@@ -79,9 +81,9 @@ using WhileLocked = std::function<bool()>;
 // ERROR_SHARING_VIOLATION for a record or photo another program holds open, however it shares it.
 // A photo that fails stores nothing (both errors are its own), except where the record can go alone: a photo
 // over kMaxPhotoBytes is left out (ERROR_FILE_TOO_LARGE) and the old one emptied, and without a photo folder
-// (ERROR_PATH_NOT_FOUND) there is none to disagree with. Should the record fail once the photo has moved, the
-// photo is reported stored and the record not: the pair is completed by this process's next write or the
-// next start.
+// (ERROR_PATH_NOT_FOUND) there is none to disagree with. Should the second move fail and the first not be
+// undone, the first file is reported stored and the other not: the pair is completed by this process's next
+// write or the next start.
 struct ContactWrite {
   bool record = false;
   unsigned long recordError = 0;
@@ -106,8 +108,10 @@ class JournaledTemporary {
   std::string temporary_;
 };
 
-// Removes what a write cut short by the program's end left: "<file>.<process>.tmp" in the data folders, and
-// the temporaries the journals of such processes list (only files so named), with the journals.
+// Removes what a write cut short by the program's end left: "<file>.<process>.tmp" in the saving folder and in
+// the data folders (where the previous version wrote them), and the temporaries the journals of such
+// processes list (only files so named), with the journals. A contact's pair cut short between its moves is
+// completed first, under the contact's write lock, unless another write has stored the contact since.
 void RemoveStaleTemporaryFiles();
 
 // Whether a name has a record file (the stored contacts are listed in store/ContactListing.h).

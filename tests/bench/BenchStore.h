@@ -21,7 +21,7 @@ inline void RemoveFolder(const std::string& dir) {
 }
 
 inline void RemoveStore(const std::string& root) {
-  for (const char* folder : {"\\data\\联系人资料", "\\data\\联系人相片"}) RemoveFolder(root + folder);
+  for (const char* folder : {"\\data\\联系人资料", "\\data\\联系人相片", "\\data\\保存中"}) RemoveFolder(root + folder);
   RemoveDirectoryA((root + "\\data").c_str());
   RemoveDirectoryA(root.c_str());
 }

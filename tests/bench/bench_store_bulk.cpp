@@ -1,7 +1,9 @@
 // Benchmark: reading many stored contacts, as an export does, in stores of 1,000 and 10,000. Per record: ten
 // profile reads (ReadContactField, what the export used to make), the one-read record reader
 // (ReadContactFields), and the yardstick, one CreateFile+ReadFile of the record; then whole exports of 1,000
-// (vCard with photos, CSV) against the yardstick of reading each record and photo whole.
+// (vCard with photos, CSV) against the yardstick of reading each record and photo whole. Then storing new
+// contacts with a 20 KB photo (WriteContact) in stores of 0, 1,000 and 10,000, against the yardstick of one
+// CreateFile+WriteFile of the record's bytes and one of the photo into their folders.
 #include <windows.h>
 
 #include <array>
@@ -65,6 +67,50 @@ size_t ReadWhole(const std::string& path) {
   return got;
 }
 
+// A file created with one CreateFile+WriteFile, as the storing yardstick writes the record and the photo.
+bool CreateWhole(const std::string& path, const void* data, size_t size) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok = WriteFile(h, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
+  return CloseHandle(h) && ok;
+}
+
+constexpr int kStored = 40;  // new contacts stored in each round, each way
+
+// One round of storing kStored new contacts in the store at root, WriteContact and the yardstick taking
+// turns contact by contact; per-contact milliseconds. The new files are deleted again, untimed, so that every
+// round meets a store of the same size.
+bool StoreRound(const std::string& root, int round, std::vector<double>* written, std::vector<double>* yardstick) {
+  store::SetRootForTesting(root);
+  base::Bytes photo(20 * 1024, 0x5A);
+  photo[0] = 0xFF, photo[1] = 0xD8, photo[2] = 0xFF;
+  bool ok = true;
+  double byStore = 0, byYardstick = 0;
+  for (int i = 0; i < kStored; ++i) {
+    const std::string name = "新" + std::to_string(round) + "-" + std::to_string(i);
+    const std::string other = "量" + std::to_string(round) + "-" + std::to_string(i);
+    std::array<std::string, 10> values = {name, "30", "男", "同学", "老朋友", "123456789", "100000",
+                                          "010-12345678", "北京市海淀区中关村大街1号", "第一行\r\n第二行"};
+    const double t0 = bench::NowMs();
+    const store::ContactWrite done = store::WriteContact(name, values, photo);
+    const double t1 = bench::NowMs();
+    const std::string text = RecordBytes(other);
+    ok = CreateWhole(store::ContactRecordPath(other), text.data(), text.size()) && ok;
+    ok = CreateWhole(store::ContactPhotoPath(other), photo.data(), photo.size()) && ok;
+    const double t2 = bench::NowMs();
+    ok = done.record && done.photo && ok;
+    byStore += t1 - t0, byYardstick += t2 - t1;
+  }
+  for (int i = 0; i < kStored; ++i) {
+    store::DeleteContactRecord("新" + std::to_string(round) + "-" + std::to_string(i));
+    store::DeleteContactRecord("量" + std::to_string(round) + "-" + std::to_string(i));
+  }
+  written->push_back(byStore / kStored);
+  yardstick->push_back(byYardstick / kStored);
+  return ok;
+}
+
 struct Series {
   std::vector<double> profile, reader, yardstick, vcard, csv, wholeYardstick, missLookups, listing;
 };
@@ -115,8 +161,38 @@ bool Round(const std::string& root, const std::vector<std::string>& names, Serie
 
 }  // namespace
 
-int main() {
-  const std::string base = os::RunDirectory() + "\\bench-bulk-" + std::to_string(GetCurrentProcessId());
+// Stores five new contacts, then the yardstick's five, between look-ups of "mark-<phase>" under root, for a
+// trace of the system calls (strace -f) to count the folder reads of each phase.
+int TraceStoring(const std::string& root) {
+  if (!MakeStore(root, 100)) return 1;
+  base::Bytes photo(20 * 1024, 0x5A);
+  auto mark = [&](const char* phase) { GetFileAttributesA((root + "\\mark-" + phase).c_str()); };
+  mark("store");
+  bool ok = true;
+  for (int i = 0; i < 5; ++i) {
+    const std::string name = "新" + std::to_string(i);
+    std::array<std::string, 10> values = {name, "30"};
+    ok = store::WriteContact(name, values, photo).photo && ok;
+  }
+  mark("yardstick");
+  for (int i = 0; i < 5; ++i) {
+    const std::string other = "量" + std::to_string(i), text = RecordBytes(other);
+    ok = CreateWhole(store::ContactRecordPath(other), text.data(), text.size()) && ok;
+    ok = CreateWhole(store::ContactPhotoPath(other), photo.data(), photo.size()) && ok;
+  }
+  mark("end");
+  store::SetRootForTesting("");
+  bench::RemoveStore(root);
+  return ok ? 0 : 1;
+}
+
+// With "storing" as its argument, only the storing rows are measured; with "trace", TraceStoring runs alone.
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  const std::string pid = std::to_string(GetCurrentProcessId());
+  if (mode == "trace") return TraceStoring(os::RunDirectory() + "\\bench-trace-" + pid);
+  const bool readRows = mode != "storing";
+  const std::string base = os::RunDirectory() + "\\bench-bulk-" + pid;
   const int sizes[2] = {1000, 10000};
   std::string roots[2];
   double t0 = bench::NowMs();
@@ -132,10 +208,12 @@ int main() {
   for (int i = 0; i < kRead; ++i) names.push_back(Name(i));
   Series series[2];
   bool ok = true;
-  for (int r = 0; r < kRounds; ++r)  // alternate, so that drift hits both stores alike
+  for (int r = 0; r < kRounds && readRows; ++r)  // alternate, so that drift hits both stores alike
     for (int k = 0; k < 2; ++k) ok = Round(roots[k], names, &series[k]) && ok;
-  std::printf("ms per contact, median of %d rounds of %d contacts\n", kRounds, kRead);
-  std::printf("%-34s %10s %10s %12s\n", "", "store 1000", "10000", "10000/1000");
+  if (readRows) {
+    std::printf("ms per contact, median of %d rounds of %d contacts\n", kRounds, kRead);
+    std::printf("%-34s %10s %10s %12s\n", "", "store 1000", "10000", "10000/1000");
+  }
   const std::pair<const char*, std::vector<double> Series::*> rows[] = {
       {"ten fields, profile functions", &Series::profile},
       {"ten fields, one-read reader", &Series::reader},
@@ -149,18 +227,41 @@ int main() {
   double median[8][2];
   int row = 0;
   for (const auto& [what, s] : rows) {
+    if (!readRows) break;
     const double a = bench::Median(series[0].*s), b = bench::Median(series[1].*s);
     median[row][0] = a, median[row][1] = b, ++row;
     std::printf("%-34s %10.3f %10.3f %12.2f\n", what, a, b, b / a);
   }
-  std::printf("%-34s %10.2f %10.2f\n", "profile / yardstick", median[0][0] / median[2][0], median[0][1] / median[2][1]);
-  std::printf("%-34s %10.2f %10.2f\n", "reader / yardstick", median[1][0] / median[2][0], median[1][1] / median[2][1]);
-  std::printf("%-34s %10.2f %10.2f\n", "vCard export / yardstick", median[3][0] / median[5][0],
-              median[3][1] / median[5][1]);
-  std::printf("%-34s %10.2f %10.2f\n", "CSV export / record yardstick", median[4][0] / median[2][0],
-              median[4][1] / median[2][1]);
+  if (readRows) {
+    std::printf("%-34s %10.2f %10.2f\n", "profile / yardstick", median[0][0] / median[2][0],
+                median[0][1] / median[2][1]);
+    std::printf("%-34s %10.2f %10.2f\n", "reader / yardstick", median[1][0] / median[2][0],
+                median[1][1] / median[2][1]);
+    std::printf("%-34s %10.2f %10.2f\n", "vCard export / yardstick", median[3][0] / median[5][0],
+                median[3][1] / median[5][1]);
+    std::printf("%-34s %10.2f %10.2f\n", "CSV export / record yardstick", median[4][0] / median[2][0],
+                median[4][1] / median[2][1]);
+  }
+
+  // Storing new contacts, in an empty store too.
+  const std::string empty = base + "-0";
+  if (!MakeStore(empty, 0)) {
+    std::printf("could not create the empty store\n");
+    return 1;
+  }
+  const std::string storeRoots[3] = {empty, roots[0], roots[1]};
+  std::vector<double> written[3], yardstick[3];
+  for (int r = 0; r < kRounds; ++r)
+    for (int k = 0; k < 3; ++k) ok = StoreRound(storeRoots[k], r, &written[k], &yardstick[k]) && ok;
+  std::printf("\nms per new contact (20 KB photo), median of %d rounds of %d\n", kRounds, kStored);
+  std::printf("%-34s %10s %10s %10s\n", "", "store 0", "1000", "10000");
+  double w[3], y[3];
+  for (int k = 0; k < 3; ++k) w[k] = bench::Median(written[k]), y[k] = bench::Median(yardstick[k]);
+  std::printf("%-34s %10.3f %10.3f %10.3f\n", "WriteContact, new contact", w[0], w[1], w[2]);
+  std::printf("%-34s %10.3f %10.3f %10.3f\n", "yardstick: create record + photo", y[0], y[1], y[2]);
+  std::printf("%-34s %10.2f %10.2f %10.2f\n", "WriteContact / yardstick", w[0] / y[0], w[1] / y[1], w[2] / y[2]);
   store::SetRootForTesting("");
-  for (const std::string& root : roots) bench::RemoveStore(root);
-  if (!ok) std::printf("a read failed, or the reader and the profile functions disagreed\n");
+  for (const std::string& root : storeRoots) bench::RemoveStore(root);
+  if (!ok) std::printf("a read or a write failed, or the reader and the profile functions disagreed\n");
   return ok ? 0 : 1;
 }

@@ -27,10 +27,11 @@ Fields Person(const std::string& phone, const std::string& other) {
   return {"王五", "40", "男", "同事", "", "", "", phone, "上海", other};
 }
 
-// The temporaries of the two data folders and the journals of writes in progress.
+// The temporaries of the saving folder and of the two data folders, and the journals of writes in progress.
 std::vector<std::string> TemporaryFiles(const Install& install) {
   std::vector<std::string> found;
-  for (const char* folder : {"data\\联系人资料\\*.tmp", "data\\联系人相片\\*.tmp", "data\\保存中的联系人.*.txt"}) {
+  for (const char* folder : {"data\\保存中\\*.tmp", "data\\联系人资料\\*.tmp", "data\\联系人相片\\*.tmp",
+                             "data\\保存中的联系人.*.txt"}) {
     WIN32_FIND_DATAA d;
     HANDLE h = FindFirstFileA(install.Path(folder).c_str(), &d);
     if (h == INVALID_HANDLE_VALUE) continue;

@@ -47,6 +47,11 @@ void ListTree(const std::string& dir, const std::string& prefix, std::vector<std
   } while (FindNextFileA(find.Get(), &data));
 }
 
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
 // Each test gets a root of its own beside the test program, holding the two data folders, so that tests
 // running side by side in other processes never meet.
 class ContactStore : public ::testing::Test {
@@ -67,6 +72,8 @@ class ContactStore : public ::testing::Test {
   }
 
   std::string RecordFolder() const { return root_ + "\\data\\联系人资料"; }
+  // Where WriteContact writes its temporaries; made by the first write, it stays (every tree below counts it).
+  std::string SavingFolder() const { return root_ + "\\data\\保存中"; }
   std::string PhotoFolder() const { return root_ + "\\data\\联系人相片"; }
   std::string RecordFile(const std::string& name) const { return RecordFolder() + "\\" + name + ".ini"; }
   std::string PhotoFile(const std::string& name) const { return PhotoFolder() + "\\" + name + ".jpg"; }
@@ -295,7 +302,7 @@ TEST_F(ContactStore, NamesDifferingInLatinCaseAddressOneRecord) {
   EXPECT_EQ(Text(store::ReadContactPhoto("ZHANG san")), "JPEG");
   ASSERT_TRUE(store::WriteContact("zHANG sAN", Values({"Zhang San", "40"}), BytesOf("JPEG")).photo);
   EXPECT_EQ(store::ReadContactField("zhang san", kContactFields[1]), "40");
-  EXPECT_EQ(Tree().size(), 5u) << "one record file and one photo";
+  EXPECT_EQ(Tree().size(), 6u) << "one record file and one photo";
   const store::Deletion d = store::DeleteContactRecord("zhang SAN");
   EXPECT_TRUE(d.record);
   EXPECT_TRUE(d.photo);
@@ -448,7 +455,29 @@ TEST_F(ContactStore, PhotoHeldByAnotherHandle) {
     other.Reset();
     EXPECT_EQ(Text(store::ReadContactPhoto("h")), "old photo");  // the failed write changed nothing
   }
-  EXPECT_EQ(Tree().size(), 5u) << "no temporary file or journal is left";
+  EXPECT_EQ(Tree().size(), 6u) << "no temporary file or journal is left";
+}
+
+// A new contact whose photo file another program holds (a photo left without its record): the record, which
+// went first, goes again, and the old pair stays, the photo alone.
+TEST_F(ContactStore, ANewContactsPhotoHeldByAnotherProgramStoresNothing) {
+  PutFile(PhotoFile("n"), "old photo");
+  {
+    os::UniqueFile other(CreateFileA(PhotoFile("n").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(other);
+    const store::ContactWrite done = store::WriteContact("n", NameAndOther("n"), BytesOf("new photo"));
+    EXPECT_FALSE(done.record);
+    EXPECT_FALSE(done.photo);
+    EXPECT_EQ(done.recordError, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(done.photoError, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
+  }
+  EXPECT_FALSE(Exists(RecordFile("n")));
+  EXPECT_EQ(FileText(PhotoFile("n")), "old photo");
+  EXPECT_EQ(Sorted(Tree()), Sorted({"data\\", "data\\保存中\\", "data\\联系人相片\\", "data\\联系人相片\\n.jpg",
+                                     "data\\联系人资料\\"}));
+  ASSERT_TRUE(store::WriteContact("n", NameAndOther("n"), BytesOf("new photo")).photo);
+  EXPECT_EQ(FileText(PhotoFile("n")), "new photo");
 }
 
 // A record another program holds fails the whole contact, however it shares it: the old pair stays.
@@ -476,7 +505,7 @@ TEST_F(ContactStore, RecordFileHeldWithoutSharingFailsTheWrite) {
     }
     EXPECT_EQ(FileText(RecordFile("r")), before);
     EXPECT_EQ(FileText(PhotoFile("r")), "old photo");
-    EXPECT_EQ(Tree().size(), 5u) << "no temporary file or journal is left";
+    EXPECT_EQ(Tree().size(), 6u) << "no temporary file or journal is left";
   }
 }
 
@@ -549,7 +578,7 @@ TEST_F(ContactStore, WhileAnotherCopyWritesTheContactTheWriteAsksAndNeverGoesAhe
       EXPECT_TRUE(done.photo);
     }
   }
-  EXPECT_EQ(Tree().size(), 13u) << "no temporary file is left";
+  EXPECT_EQ(Tree().size(), 14u) << "no temporary file is left";
 
   // Waiting on: asked again while the other copy still writes, then written once it has let go.
   {
@@ -577,13 +606,8 @@ TEST_F(ContactStore, WhileAnotherCopyWritesTheContactTheWriteAsksAndNeverGoesAhe
   EXPECT_EQ(store::ReadContactField("锁", kContactFields[9]), "再");
 }
 
-// The whole contact at once: the ten writes on a copy that takes the record's place in one step, then the
-// photo the same way, and only after the record.
-std::vector<std::string> Sorted(std::vector<std::string> v) {
-  std::sort(v.begin(), v.end());
-  return v;
-}
-
+// A whole contact, new and then stored again: the record holds the bytes of the ten writes, and nothing else
+// is left.
 TEST_F(ContactStore, AWholeContactHasTheBytesOfTheTenWritesAndLeavesNoTemporaryFile) {
   const auto zhang = Values({"张三", "30", "男", "同学", "老友", "12345", "100000", "010-1234", "北京", "无"});
   const store::ContactWrite done = store::WriteContact("张三", zhang, BytesOf("JPEG"));
@@ -602,7 +626,7 @@ TEST_F(ContactStore, AWholeContactHasTheBytesOfTheTenWritesAndLeavesNoTemporaryF
   EXPECT_EQ(store::ReadContactField("张三", kContactFields[7]), "13800138000");
   EXPECT_NE(FileText(RecordFile("张三")).find("[自定义]\r\n颜色=蓝\r\n"), std::string::npos);
   EXPECT_EQ(FileText(PhotoFile("张三")), "");
-  EXPECT_EQ(Sorted(Tree()), Sorted({"data\\", "data\\联系人相片\\", "data\\联系人相片\\张三.jpg",
+  EXPECT_EQ(Sorted(Tree()), Sorted({"data\\", "data\\保存中\\", "data\\联系人相片\\", "data\\联系人相片\\张三.jpg",
                                      "data\\联系人资料\\", "data\\联系人资料\\张三.ini"}));
 }
 
@@ -628,7 +652,7 @@ TEST_F(ContactStore, ARecordThatCannotBeStoredChangesNothingAndKeepsTheOldPhoto)
   EXPECT_FALSE(store::WriteContact("李四", other, BytesOf("new photo")).record);
   EXPECT_EQ(FileText(RecordFile("李四")), before);
   EXPECT_EQ(FileText(PhotoFile("李四")), "old photo");
-  EXPECT_EQ(Tree().size(), 5u) << "no temporary file is left";
+  EXPECT_EQ(Tree().size(), 6u) << "no temporary file is left";
   // The photo folder missing: the record is stored, the photo fails.
   ASSERT_TRUE(DeleteFileA(PhotoFile("李四").c_str()));
   ASSERT_TRUE(RemoveDirectoryA(PhotoFolder().c_str()));
@@ -639,17 +663,33 @@ TEST_F(ContactStore, ARecordThatCannotBeStoredChangesNothingAndKeepsTheOldPhoto)
   EXPECT_EQ(done.photoError, static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
 }
 
+// In the saving folder, and in the data folders, where the previous version wrote its temporaries.
 TEST_F(ContactStore, TemporaryFilesOfEndedProgramsAreRemovedOthersStay) {
   const std::string own = std::to_string(GetCurrentProcessId());
-  const char* const names[] = {"a.ini.99999999.tmp", "b.ini.abc.tmp", "c.tmp"};
-  for (const char* name : names) PutFile(RecordFolder() + "\\" + name, "x");
-  PutFile(RecordFolder() + "\\d.ini." + own + ".tmp", "x");
-  PutFile(PhotoFolder() + "\\e.jpg.99999999.tmp", "x");
-  PutFile(RecordFolder() + "\\f.ini", "[个人信息1]\r\n姓名=f\r\n");
+  ASSERT_TRUE(CreateDirectoryA(SavingFolder().c_str(), nullptr));
+  const struct {
+    std::string folder, file;
+    bool stays;
+  } files[] = {
+      {"data\\保存中\\", "a.ini.99999999.tmp", false},
+      {"data\\保存中\\", "e.jpg.99999999.tmp", false},
+      {"data\\保存中\\", "b.ini.abc.tmp", true},
+      {"data\\保存中\\", "c.tmp", true},
+      {"data\\保存中\\", "d.ini." + own + ".tmp", true},
+      {"data\\联系人资料\\", "a.ini.99999999.tmp", false},
+      {"data\\联系人资料\\", "b.ini.abc.tmp", true},
+      {"data\\联系人资料\\", "c.tmp", true},
+      {"data\\联系人资料\\", "d.ini." + own + ".tmp", true},
+      {"data\\联系人资料\\", "f.ini", true},
+      {"data\\联系人相片\\", "e.jpg.99999999.tmp", false},
+  };
+  std::vector<std::string> after = {"data\\", "data\\保存中\\", "data\\联系人相片\\", "data\\联系人资料\\"};
+  for (const auto& f : files) {
+    PutFile(root_ + "\\" + f.folder + f.file, "x");
+    if (f.stays) after.push_back(f.folder + f.file);
+  }
   store::RemoveStaleTemporaryFiles();
-  EXPECT_EQ(Sorted(Tree()), Sorted({"data\\", "data\\联系人相片\\", "data\\联系人资料\\",
-                                     "data\\联系人资料\\b.ini.abc.tmp", "data\\联系人资料\\c.tmp",
-                                     "data\\联系人资料\\d.ini." + own + ".tmp", "data\\联系人资料\\f.ini"}));
+  EXPECT_EQ(Sorted(Tree()), Sorted(after));
 }
 
 TEST_F(ContactStore, APhotoOverTheMaximumIsLeftOutAndTheRecordStored) {
@@ -699,8 +739,21 @@ TEST_F(ContactStore, JournaledTemporariesOfEndedProgramsAreRemovedAtStart) {
                                      "elsewhere\\keep.vcf", "elsewhere\\mine.vcf." + own + ".tmp"}));
 }
 
-// A process that ended in the middle of a contact's write, as it leaves the data folder: the record and the
-// photo are then the old pair or the new one at the next start, never one of each, and nothing else is left.
+// "<index> <size> <last write>" of the file at path, as a journal names the record its moves expect.
+std::string IdentityLine(const std::string& path) {
+  os::UniqueFile file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  EXPECT_TRUE(file && GetFileInformationByHandle(file.Get(), &info)) << path;
+  auto join = [](DWORD high, DWORD low) { return std::to_string((static_cast<unsigned long long>(high) << 32) | low); };
+  return join(info.nFileIndexHigh, info.nFileIndexLow) + " " + join(info.nFileSizeHigh, info.nFileSizeLow) + " " +
+         join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime) + "\r\n";
+}
+
+// A process that ended in the middle of a stored contact's write, as it leaves the data folder: the record and
+// the photo are then the old pair or the new one at the next start, never one of each, and nothing else is
+// left. As this version leaves it (temporaries in the saving folder, the journal naming the stored record) and
+// as the previous one did (temporaries beside their targets, no record named).
 TEST_F(ContactStore, AWriteCutShortAtAnyStageLeavesTheOldOrTheNewPairAfterTheNextStart) {
   const std::string dead = "99999999";  // no process has this id
   auto record = [](const char* phone, const char* other) {
@@ -710,66 +763,230 @@ TEST_F(ContactStore, AWriteCutShortAtAnyStageLeavesTheOldOrTheNewPairAfterTheNex
   };
   const std::string oldRecord = record("111", "旧的"), newRecord = record("222", "新的");
   const std::string oldPhoto(3000, '\x11'), newPhoto(5000, '\x22');
-  const std::string recordTmp = RecordFile("王五") + "." + dead + ".tmp";
-  const std::string photoTmp = PhotoFile("王五") + "." + dead + ".tmp";
   const std::string journal = root_ + "\\data\\保存中的联系人." + dead + ".txt";
-  const std::string wholeJournal = photoTmp + "\r\n" + PhotoFile("王五") + "\r\n" + recordTmp + "\r\n" + RecordFile("王五") + "\r\n";
   const std::string outside = root_ + "\\outside.jpg";
+  ASSERT_TRUE(CreateDirectoryA(SavingFolder().c_str(), nullptr));
   enum Pair { Old, New };
+  enum Journal { None, Whole, LastLineEndMissing, TwoLines, TargetOutside, OtherProcess };
   const struct {
     const char* stage;
     bool recordTemporary, photoTemporary;  // left with their new bytes
     bool photoMoved, recordMoved;          // the target holds the new bytes
-    std::string journal;                   // "" for none
+    Journal journal;
     Pair after;
   } cases[] = {
-      {"while the record's temporary is written", true, false, false, false, "", Old},
-      {"both temporaries written, no journal yet", true, true, false, false, "", Old},
-      {"while the journal is written: its last line end missing", true, true, false, false,
-       wholeJournal.substr(0, wholeJournal.size() - 1), Old},
-      {"while the journal is written: two of its lines", true, true, false, false,
-       photoTmp + "\r\n" + PhotoFile("王五") + "\r\n", Old},
-      {"journal written, nothing moved", true, true, false, false, wholeJournal, New},
-      {"the photo moved", true, false, true, false, wholeJournal, New},
-      {"both moved, the journal not yet removed", false, false, true, true, wholeJournal, New},
-      {"the photo's temporary without the record's", false, true, false, false, wholeJournal, Old},
-      {"a journal changed by hand to a target outside the data folders", true, true, false, false,
-       photoTmp + "\r\n" + outside + "\r\n" + recordTmp + "\r\n" + RecordFile("王五") + "\r\n", Old},
-      {"a journal naming another process's temporaries", true, true, false, false,
-       PhotoFile("王五") + ".12345.tmp\r\n" + PhotoFile("王五") + "\r\n" + recordTmp + "\r\n" + RecordFile("王五") +
-           "\r\n",
+      {"while the record's temporary is written", true, false, false, false, None, Old},
+      {"both temporaries written, no journal yet", true, true, false, false, None, Old},
+      {"while the journal is written: its last line end missing", true, true, false, false, LastLineEndMissing, Old},
+      {"while the journal is written: two of its lines", true, true, false, false, TwoLines, Old},
+      {"journal written, nothing moved", true, true, false, false, Whole, New},
+      {"the photo moved", true, false, true, false, Whole, New},
+      {"both moved, the journal not yet removed", false, false, true, true, Whole, New},
+      {"the photo's temporary without the record's", false, true, false, false, Whole, Old},
+      {"a journal changed by hand to a target outside the data folders", true, true, false, false, TargetOutside,
        Old},
+      {"a journal naming another process's temporaries", true, true, false, false, OtherProcess, Old},
+  };
+  for (const bool previousVersion : {false, true}) {
+    const std::string recordTmp =
+        (previousVersion ? RecordFile("王五") : SavingFolder() + "\\王五.ini") + "." + dead + ".tmp";
+    const std::string photoTmp =
+        (previousVersion ? PhotoFile("王五") : SavingFolder() + "\\王五.jpg") + "." + dead + ".tmp";
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.stage) + (previousVersion ? ", previous version" : ""));
+      PutFile(RecordFile("王五"), c.recordMoved ? newRecord : oldRecord);
+      PutFile(PhotoFile("王五"), c.photoMoved ? newPhoto : oldPhoto);
+      PutFile(outside, "keep");
+      if (c.recordTemporary) PutFile(recordTmp, newRecord);
+      if (c.photoTemporary) PutFile(photoTmp, newPhoto);
+      // The journal names the stored record as it was before the moves: the old one.
+      const std::string identity = previousVersion ? "" : c.recordMoved ? "1 2 3\r\n" : IdentityLine(RecordFile("王五"));
+      const std::string recordLines = recordTmp + "\r\n" + RecordFile("王五") + "\r\n";
+      const std::string whole = photoTmp + "\r\n" + PhotoFile("王五") + "\r\n" + recordLines + identity;
+      const std::string text[] = {
+          "", whole, whole.substr(0, whole.size() - 1), photoTmp + "\r\n" + PhotoFile("王五") + "\r\n",
+          photoTmp + "\r\n" + outside + "\r\n" + recordLines + identity,
+          photoTmp.substr(0, photoTmp.size() - dead.size() - 4) + "12345.tmp\r\n" + PhotoFile("王五") + "\r\n" +
+              recordLines + identity};
+      if (c.journal != None) PutFile(journal, text[c.journal]);
+      store::RemoveStaleTemporaryFiles();
+      EXPECT_EQ(FileText(RecordFile("王五")), c.after == New ? newRecord : oldRecord);
+      EXPECT_EQ(FileText(PhotoFile("王五")), c.after == New ? newPhoto : oldPhoto);
+      EXPECT_EQ(FileText(outside), "keep");
+      EXPECT_EQ(Sorted(Tree()), Sorted({"data\\", "data\\保存中\\", "data\\联系人相片\\", "data\\联系人相片\\王五.jpg",
+                                         "data\\联系人资料\\", "data\\联系人资料\\王五.ini", "outside.jpg"}));
+      // What the start left is an ordinary contact.
+      EXPECT_EQ(store::ReadContactField("王五", kContactFields[7]), c.after == New ? "222" : "111");
+    }
+  }
+}
+
+// A new contact's write cut short: the record goes first, to a name that must not exist. The old pair is no
+// record, and whatever photo was there without one.
+TEST_F(ContactStore, ANewContactsWriteCutShortLeavesNoRecordOrTheNewPair) {
+  const std::string dead = "99999999";
+  const std::string newRecord = "[个人信息1]\r\n姓名=赵六\r\n", newPhoto(4000, '\x33');
+  const std::string recordTmp = SavingFolder() + "\\赵六.ini." + dead + ".tmp";
+  const std::string photoTmp = SavingFolder() + "\\赵六.jpg." + dead + ".tmp";
+  const std::string journal = root_ + "\\data\\保存中的联系人." + dead + ".txt";
+  ASSERT_TRUE(CreateDirectoryA(SavingFolder().c_str(), nullptr));
+  enum Pair { Old, New };
+  const struct {
+    const char* stage;
+    bool recordTemporary, photoTemporary, recordMoved, photoMoved, journal, identity;
+    Pair after;
+  } cases[] = {
+      {"both temporaries written, no journal yet", true, true, false, false, false, true, Old},
+      {"journal written, nothing moved", true, true, false, false, true, true, New},
+      {"the record moved", false, true, true, false, true, true, New},
+      {"both moved, the journal not yet removed", false, false, true, true, true, true, New},
+      {"the record's temporary without the photo's", true, false, false, false, true, true, Old},
+      {"a journal of a new record without the record's identity", true, true, false, false, true, false, Old},
+  };
+  for (const bool orphanPhoto : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.stage) + (orphanPhoto ? ", a photo without a record there before" : ""));
+      DeleteFileA(RecordFile("赵六").c_str());
+      DeleteFileA(PhotoFile("赵六").c_str());
+      if (orphanPhoto) PutFile(PhotoFile("赵六"), "old photo");
+      PutFile(recordTmp, newRecord);
+      const std::string identity = c.identity ? IdentityLine(recordTmp) : "";
+      if (c.recordMoved) {
+        ASSERT_TRUE(MoveFileExA(recordTmp.c_str(), RecordFile("赵六").c_str(), 0));
+      }
+      if (!c.recordTemporary && !c.recordMoved) DeleteFileA(recordTmp.c_str());
+      if (c.photoTemporary) PutFile(photoTmp, newPhoto);
+      if (c.photoMoved) PutFile(PhotoFile("赵六"), newPhoto);
+      if (c.journal)
+        PutFile(journal, recordTmp + "\r\n" + RecordFile("赵六") + "\r\n" + photoTmp + "\r\n" + PhotoFile("赵六") +
+                             "\r\n" + identity);
+      store::RemoveStaleTemporaryFiles();
+      EXPECT_EQ(FileText(RecordFile("赵六")), c.after == New ? newRecord : "");
+      EXPECT_EQ(Exists(RecordFile("赵六")), c.after == New);
+      EXPECT_EQ(FileText(PhotoFile("赵六")), c.after == New ? newPhoto : orphanPhoto ? "old photo" : "");
+      const size_t files = 4 + (c.after == New || orphanPhoto ? 1 : 0) + (c.after == New ? 1 : 0);
+      EXPECT_EQ(Tree().size(), files) << "no temporary file or journal is left";
+    }
+  }
+}
+
+// A new record that took its place before the end, and no photo folder at the next start: the record stays
+// alone, as a write without a photo folder leaves it, and nothing waits for a folder that is not there.
+TEST_F(ContactStore, ANewRecordsPairWithoutAPhotoFolderIsCompletedAlone) {
+  const std::string dead = "99999999";
+  const std::string recordTmp = SavingFolder() + "\\p.ini." + dead + ".tmp";
+  const std::string photoTmp = SavingFolder() + "\\p.jpg." + dead + ".tmp";
+  const std::string journal = root_ + "\\data\\保存中的联系人." + dead + ".txt";
+  ASSERT_TRUE(CreateDirectoryA(SavingFolder().c_str(), nullptr));
+  ASSERT_TRUE(RemoveDirectoryA(PhotoFolder().c_str()));
+  PutFile(recordTmp, "new record");
+  PutFile(photoTmp, "new photo");
+  PutFile(journal, recordTmp + "\r\n" + RecordFile("p") + "\r\n" + photoTmp + "\r\n" + PhotoFile("p") + "\r\n" +
+                       IdentityLine(recordTmp));
+  ASSERT_TRUE(MoveFileExA(recordTmp.c_str(), RecordFile("p").c_str(), 0));
+  store::RemoveStaleTemporaryFiles();
+  EXPECT_EQ(FileText(RecordFile("p")), "new record");
+  EXPECT_EQ(Sorted(Tree()), Sorted({"data\\", "data\\保存中\\", "data\\联系人资料\\", "data\\联系人资料\\p.ini"}));
+}
+
+// Another copy of the program that stored the same contact after the kill, before this start: its pair stays,
+// at every stage the journal of the ended write can show.
+TEST_F(ContactStore, AStartNeverCompletesAPairOverOneStoredSince) {
+  const std::string dead = "99999999";
+  const std::string journal = root_ + "\\data\\保存中的联系人." + dead + ".txt";
+  ASSERT_TRUE(CreateDirectoryA(SavingFolder().c_str(), nullptr));
+  // Another copy's write: each file replaced by a move, as WriteContact replaces them.
+  auto storeByAnotherCopy = [&](const std::string& name) {
+    for (const auto& [target, text] : {std::pair{RecordFile(name), std::string("[个人信息1]\r\n姓名=其他副本\r\n")},
+                                       std::pair{PhotoFile(name), std::string("other copy's photo")}}) {
+      PutFile(root_ + "\\other.tmp", text);
+      ASSERT_TRUE(MoveFileExA((root_ + "\\other.tmp").c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING));
+    }
+  };
+  const struct {
+    const char* stage;
+    bool newRecord;  // the ended write's record was new: it went first
+    bool firstMoved;
+  } cases[] = {
+      {"a new record, nothing moved", true, false},
+      {"a new record, the record moved", true, true},
+      {"a stored record, nothing moved", false, false},
+      {"a stored record, the photo moved", false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stage);
-    PutFile(RecordFile("王五"), c.recordMoved ? newRecord : oldRecord);
-    PutFile(PhotoFile("王五"), c.photoMoved ? newPhoto : oldPhoto);
-    PutFile(outside, "keep");
-    if (c.recordTemporary) PutFile(recordTmp, newRecord);
-    if (c.photoTemporary) PutFile(photoTmp, newPhoto);
-    if (!c.journal.empty()) PutFile(journal, c.journal);
+    const std::string name = c.newRecord ? "新的" : "旧的";
+    const std::string recordTmp = SavingFolder() + "\\" + name + ".ini." + dead + ".tmp";
+    const std::string photoTmp = SavingFolder() + "\\" + name + ".jpg." + dead + ".tmp";
+    const std::string recordLines = recordTmp + "\r\n" + RecordFile(name) + "\r\n";
+    const std::string photoLines = photoTmp + "\r\n" + PhotoFile(name) + "\r\n";
+    DeleteFileA(RecordFile(name).c_str());
+    DeleteFileA(PhotoFile(name).c_str());
+    PutFile(recordTmp, "[个人信息1]\r\n姓名=被杀的\r\n");
+    PutFile(photoTmp, "killed write's photo");
+    if (c.newRecord) {
+      PutFile(journal, recordLines + photoLines + IdentityLine(recordTmp));
+      if (c.firstMoved) {
+        ASSERT_TRUE(MoveFileExA(recordTmp.c_str(), RecordFile(name).c_str(), 0));
+      }
+    } else {
+      PutFile(RecordFile(name), "[个人信息1]\r\n姓名=旧的\r\n");
+      PutFile(PhotoFile(name), "old photo");
+      PutFile(journal, photoLines + recordLines + IdentityLine(RecordFile(name)));
+      if (c.firstMoved) {
+        ASSERT_TRUE(MoveFileExA(photoTmp.c_str(), PhotoFile(name).c_str(), MOVEFILE_REPLACE_EXISTING));
+      }
+    }
+    storeByAnotherCopy(name);
     store::RemoveStaleTemporaryFiles();
-    EXPECT_EQ(FileText(RecordFile("王五")), c.after == New ? newRecord : oldRecord);
-    EXPECT_EQ(FileText(PhotoFile("王五")), c.after == New ? newPhoto : oldPhoto);
-    EXPECT_EQ(FileText(outside), "keep");
-    EXPECT_EQ(Sorted(Tree()), Sorted({"data\\", "data\\联系人相片\\", "data\\联系人相片\\王五.jpg", "data\\联系人资料\\",
-                                       "data\\联系人资料\\王五.ini", "outside.jpg"}));
-    // What the start left is an ordinary contact.
-    EXPECT_EQ(store::ReadContactField("王五", kContactFields[7]), c.after == New ? "222" : "111");
+    EXPECT_EQ(FileText(RecordFile(name)), "[个人信息1]\r\n姓名=其他副本\r\n");
+    EXPECT_EQ(FileText(PhotoFile(name)), "other copy's photo");
+    EXPECT_FALSE(Exists(journal));
+    EXPECT_FALSE(Exists(recordTmp));
+    EXPECT_FALSE(Exists(photoTmp));
   }
+}
+
+// The start completes a pair under its contact's lock: while a running copy writes that contact, the journal
+// and its temporaries wait for the start after.
+TEST_F(ContactStore, AStartWaitsForTheLockOfTheContactItCompletes) {
+  const std::string dead = "99999999";
+  const std::string journal = root_ + "\\data\\保存中的联系人." + dead + ".txt";
+  const std::string recordTmp = SavingFolder() + "\\l.ini." + dead + ".tmp";
+  const std::string photoTmp = SavingFolder() + "\\l.jpg." + dead + ".tmp";
+  ASSERT_TRUE(CreateDirectoryA(SavingFolder().c_str(), nullptr));
+  PutFile(recordTmp, "new record");
+  PutFile(photoTmp, "new photo");
+  PutFile(journal, recordTmp + "\r\n" + RecordFile("l") + "\r\n" + photoTmp + "\r\n" + PhotoFile("l") + "\r\n" +
+                       IdentityLine(recordTmp));
+  {
+    LockHolder other("L");  // the same record file in another letter case
+    ASSERT_TRUE(other.Held());
+    store::RemoveStaleTemporaryFiles();
+    EXPECT_FALSE(Exists(RecordFile("l")));
+    EXPECT_EQ(FileText(recordTmp), "new record");
+    EXPECT_EQ(FileText(photoTmp), "new photo");
+    EXPECT_TRUE(Exists(journal));
+  }
+  store::RemoveStaleTemporaryFiles();
+  EXPECT_EQ(FileText(RecordFile("l")), "new record");
+  EXPECT_EQ(FileText(PhotoFile("l")), "new photo");
+  EXPECT_EQ(Tree().size(), 6u);
 }
 
 // The next start completes a pair only once its move can be made: the target held at one start, the journal
 // and the temporary wait for the start after.
 TEST_F(ContactStore, APairThatCannotBeCompletedAtStartWaitsForTheNextStart) {
   const std::string dead = "99999999";
-  const std::string recordTmp = RecordFile("r") + "." + dead + ".tmp";
-  const std::string photoTmp = PhotoFile("r") + "." + dead + ".tmp";
+  const std::string recordTmp = SavingFolder() + "\\r.ini." + dead + ".tmp";
+  const std::string photoTmp = SavingFolder() + "\\r.jpg." + dead + ".tmp";
   const std::string journal = root_ + "\\data\\保存中的联系人." + dead + ".txt";
+  ASSERT_TRUE(CreateDirectoryA(SavingFolder().c_str(), nullptr));
   PutFile(RecordFile("r"), "old record");
   PutFile(PhotoFile("r"), "new photo");  // moved already
   PutFile(recordTmp, "new record");
-  PutFile(journal, photoTmp + "\r\n" + PhotoFile("r") + "\r\n" + recordTmp + "\r\n" + RecordFile("r") + "\r\n");
+  PutFile(journal, photoTmp + "\r\n" + PhotoFile("r") + "\r\n" + recordTmp + "\r\n" + RecordFile("r") + "\r\n" +
+                       IdentityLine(RecordFile("r")));
   {
     os::UniqueFile held(CreateFileA(RecordFile("r").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -781,7 +998,7 @@ TEST_F(ContactStore, APairThatCannotBeCompletedAtStartWaitsForTheNextStart) {
   store::RemoveStaleTemporaryFiles();
   EXPECT_EQ(FileText(RecordFile("r")), "new record");
   EXPECT_EQ(FileText(PhotoFile("r")), "new photo");
-  EXPECT_EQ(Tree().size(), 5u);
+  EXPECT_EQ(Tree().size(), 6u);
 }
 
 // A journal that cannot be written stores nothing, and says why.
@@ -797,7 +1014,7 @@ TEST_F(ContactStore, AJournalThatCannotBeWrittenStoresNothing) {
   EXPECT_EQ(FileText(RecordFile("j")), oldRecord);
   EXPECT_EQ(FileText(PhotoFile("j")), "old photo");
   ASSERT_TRUE(RemoveDirectoryA(journal.c_str()));
-  EXPECT_EQ(Tree().size(), 5u) << "no temporary file is left";
+  EXPECT_EQ(Tree().size(), 6u) << "no temporary file is left";
 }
 
 }  // namespace
