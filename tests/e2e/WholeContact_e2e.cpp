@@ -19,7 +19,10 @@ const char* const kKeys[10] = {"姓名", "年龄", "性别", "关系", "备注",
 // The record file as the ten writes make it from nothing.
 std::string RecordBytes(const Fields& f) {
   std::string s;
-  for (int i = 0; i < 10; ++i) s += "[个人信息" + std::to_string(i + 1) + "]\r\n" + kKeys[i] + "=" + f[i] + "\r\n";
+  for (int i = 0; i < 10; ++i) {
+    s += "[个人信息";  // one append at a time: GCC 12 warns falsely on "…" + std::string
+    s += std::to_string(i + 1) + "]\r\n" + kKeys[i] + "=" + f[i] + "\r\n";
+  }
   return s;
 }
 

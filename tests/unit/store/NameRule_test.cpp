@@ -115,11 +115,13 @@ TEST(NearestUsableName, GivesEveryNameAFileNameCloseToIt) {
       {"console output", "CONOUT$", "\xA3\xC3ONOUT$"},
       {"150 Chinese characters cut to 83", Repeat("\xD5\xC5", 150), Repeat("\xD5\xC5", 83)},
       {"300 letters cut to 251", Repeat("a", 300), Repeat("a", 251)},
-      {"a cut that would split a character", "a" + Repeat("\xD5\xC5", 90), "a" + Repeat("\xD5\xC5", 83)},
+      {"a cut that would split a character", std::string("a") + Repeat("\xD5\xC5", 90),
+       std::string("a") + Repeat("\xD5\xC5", 83)},
       {"blanks the cut leaves at the end", Repeat("a", 250) + "   b", Repeat("a", 250)},
       {"full-width signs count too", Repeat("a", 249) + "/b", Repeat("a", 249)},
-      {"a device's wider letter keeps the length", "con." + Repeat("a", 260), "\xA3\xE3on." + Repeat("a", 245)},
-      {"a cut that leaves a device", "CON" + Repeat(" ", 260) + "x", "\xA3\xC3ON"},
+      {"a device's wider letter keeps the length", std::string("con.") + Repeat("a", 260),
+       std::string("\xA3\xE3on.") + Repeat("a", 245)},
+      {"a cut that leaves a device", std::string("CON") + Repeat(" ", 260) + "x", "\xA3\xC3ON"},
   };
   for (const Case& c : cases) {
     const std::string nearest = store::NearestUsableName(c.text);
