@@ -259,7 +259,7 @@ bool ImportFile::Read(const std::string& path, interop::Date today, std::vector<
   interop::Contact c;
   while (reader.Next(&c, reading.keepParsing)) {
     hasPhoto.push_back(!c.photo.empty());
-    c.photo = {};  // taken again when the contact is stored
+    base::Bytes().swap(c.photo);  // its memory too: the photo is taken again when the contact is stored
     read.push_back(std::move(c));
   }
   if (!Refuse(reader.Result(), reason)) return false;

@@ -90,7 +90,7 @@ TEST_F(ImportFileTest, GivesReadContactFilesContactsWithEachPhotoWhenAskedFor) {
   for (size_t i = 0; i < read.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(read[i].fields, whole[i].fields);
-    EXPECT_TRUE(read[i].photo.empty()) << "no photo is kept from the first reading";
+    EXPECT_EQ(read[i].photo.capacity(), 0u) << "no photo, nor its memory, is kept from the first reading";
     EXPECT_EQ(read[i].photoUnrecognised, whole[i].photoUnrecognised);
     EXPECT_EQ(read[i].extraLines, whole[i].extraLines);
     base::Bytes photo{1, 2, 3};
