@@ -273,6 +273,7 @@ void StoreContacts(Gathered& g, const std::vector<bool>& existing, int answer, p
     };
     const store::ContactWrite w =
         store::WriteContact(name, p.values, p.photo, [&progress, &askRetry] { return progress.Ask(askRetry); });
+    base::Bytes().swap(p.photo);  // one photo in memory at a time, stored or not
     if (!w.record) {
       r->refused.push_back({name, kNotWritten + (w.recordError == ERROR_CANCELLED
                                                      ? std::string(kOtherCopyReason)
@@ -287,8 +288,6 @@ void StoreContacts(Gathered& g, const std::vector<bool>& existing, int answer, p
     } else if (!w.photo && r->photoFailures.empty()) {
       r->photoFailures = name + kPhotoFailed + os::DescribeFileError(w.photoError);
     }
-    p.photo.clear();
-    p.photo.shrink_to_fit();
   }
   progress.Show(FormatCounts(kSavingText, static_cast<unsigned>(written), static_cast<unsigned>(toWrite)), written,
                 toWrite);
