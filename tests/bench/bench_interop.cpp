@@ -4,6 +4,7 @@
 // runs in a store of its own; the cost per contact should be about the same at both sizes.
 // "bench_interop memory" measures instead the peak memory of an import of 100 and of 10,000 such cards, each
 // in a process of its own, read whole as before and read in pieces with each photo taken as it is stored.
+// "bench_interop reading" times the reading of 10,000 such cards alone, both ways.
 // "bench_interop growth" shows why a long import slows down: what storing one more small contact costs in a
 // store of 1,000, 10,000 and 30,000 records, beside one look-up of a name that is not stored, and beside the
 // import's own work for a contact (its set of the names it has stored).
@@ -192,6 +193,39 @@ int ImportAndMeasure(const std::string& way, const std::string& cards, const std
   return stored == static_cast<int>(contacts.size()) && read ? 0 : 1;
 }
 
+// The reading alone, without the storing: read whole, and in pieces with every photo taken, 3 rounds each
+// alternating; median seconds.
+int ReadingTable(const std::string& base) {
+  const std::string cards = base + "\\cards-reading.vcf";
+  if (!WriteCardFile(cards, 10000)) return 1;
+  std::vector<double> whole, pieces;
+  size_t photos = 0;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<interop::Contact> contacts;
+    size_t nameless = 0;
+    std::string reason;
+    double t0 = bench::NowMs();
+    transfer::ReadContactFile(cards, {2026, 6, 15}, &contacts, &nameless, &reason);
+    whole.push_back(bench::NowMs() - t0);
+    contacts.clear();
+    contacts.shrink_to_fit();
+    t0 = bench::NowMs();
+    transfer::ImportFile file;
+    file.Read(cards, {2026, 6, 15}, &contacts, &nameless, &reason);
+    photos = 0;
+    for (size_t i = 0; i < contacts.size(); ++i) {
+      base::Bytes photo;
+      photos += file.TakePhoto(i, &photo) && photo.size() == kPhotoBytes;
+    }
+    pieces.push_back(bench::NowMs() - t0);
+  }
+  DeleteFileA(cards.c_str());
+  std::printf("reading 10,000 cards, without storing: median s of 3\n%-40s %8.2f\n%-40s %8.2f\n",
+              "whole file (before)", bench::Median(whole) / 1000, "in pieces, every photo taken (after)",
+              bench::Median(pieces) / 1000);
+  return photos == 10000 ? 0 : 1;
+}
+
 // The import's peak memory, before (read whole) and after (in pieces), each import a process of its own.
 int MemoryTable(const std::string& base) {
   char self[MAX_PATH];
@@ -295,6 +329,11 @@ int main(int argc, char** argv) {
   CreateDirectoryA(base.c_str(), nullptr);
   if (argc == 2 && std::string(argv[1]) == "growth") {
     const int r = GrowthTable(base);
+    RemoveDirectoryA(base.c_str());
+    return r;
+  }
+  if (argc == 2 && std::string(argv[1]) == "reading") {
+    const int r = ReadingTable(base);
     RemoveDirectoryA(base.c_str());
     return r;
   }
