@@ -26,7 +26,8 @@ struct VCardProperty {
 };
 using VCard = std::vector<VCardProperty>;
 
-enum class VCardError { None, NoCard, Truncated, Binary, Cancelled };
+// Unreadable: a file read in pieces (VCardPieces.h) failed to give its bytes.
+enum class VCardError { None, NoCard, Truncated, Binary, Cancelled, Unreadable };
 
 struct VCardFile {
   VCardError error = VCardError::None;

@@ -13,10 +13,6 @@ namespace interop {
 
 namespace vcard {
 
-namespace {
-
-enum class Mark { None, Utf8, Utf16LE, Utf16BE };
-
 Mark MarkAt(std::string_view s, size_t i) {
   const std::string_view rest = s.substr(i);
   if (rest.size() >= 3 && rest.substr(0, 3) == "\xEF\xBB\xBF") return Mark::Utf8;
@@ -27,7 +23,7 @@ Mark MarkAt(std::string_view s, size_t i) {
 
 size_t MarkLength(Mark m) { return m == Mark::None ? 0 : m == Mark::Utf8 ? 3 : 2; }
 
-constexpr std::string_view kEndOfCard = "END:VCARD";
+namespace {
 
 // The end of an 8-bit part that begins at `begin`: the next mark at a line start or right after END:VCARD.
 size_t EndOf8BitPart(std::string_view s, size_t begin) {
@@ -139,6 +135,7 @@ bool LogicalLines::NextPhysical(std::string_view* line) {
 }
 
 bool LogicalLines::Next(std::string* line, bool* cut) {
+  const size_t start = at_;
   std::string_view physical;
   if (!NextPhysical(&physical)) return false;
   line->clear();
@@ -175,6 +172,9 @@ bool LogicalLines::Next(std::string* line, bool* cut) {
       if (!*cut) line->pop_back();
       last = line->empty() ? '\0' : line->back();
       append(physical);
+    } else if (more_ && at_ >= text_.size()) {
+      at_ = start;  // the next piece may continue it
+      return false;
     } else {
       return true;
     }

@@ -24,6 +24,12 @@ inline constexpr size_t kMaxLineBytes = size_t{96} << 20;
 // contact with a longer value is refused whole as too long by the import, never stored cut.
 inline constexpr size_t kMaxTextBytes = size_t{1} << 20;
 
+// A byte-order mark at s[i] (looking at three bytes at most), and its length.
+enum class Mark { None, Utf8, Utf16LE, Utf16BE };
+Mark MarkAt(std::string_view s, size_t i);
+size_t MarkLength(Mark m);
+inline constexpr std::string_view kEndOfCard = "END:VCARD";
+
 // One part of a file between byte-order marks: its text and the charset of its values. A UTF-16 part is
 // already UTF-8 (converted into the caller's storage).
 struct Part {
@@ -38,15 +44,19 @@ std::vector<Part> SplitAtByteOrderMarks(std::string_view file, std::deque<std::s
 // The logical lines of one part: folded lines (a line that begins with a blank or a tab) joined, and in a
 // quoted-printable property, lines ended by a soft break '='. Whether a line is quoted-printable is decided
 // once, when its name and parameters (up to the first ':' outside double quotes) are complete.
+// With `more`, text may follow what is given (a file read in pieces): a line that reaches the end of what is
+// given might go on, so it is left for a reading with more text (Next gives false, Consumed stays before it).
 class LogicalLines {
  public:
-  explicit LogicalLines(std::string_view text) : text_(text) {}
+  explicit LogicalLines(std::string_view text, bool more = false) : text_(text), more_(more) {}
   // False at the end; *cut when the line ran past kMaxLineBytes (the rest of it is passed over).
   bool Next(std::string* line, bool* cut);
+  size_t Consumed() const { return at_; }  // the bytes of the lines given so far
 
  private:
   bool NextPhysical(std::string_view* line);
   std::string_view text_;
+  bool more_;
   size_t at_ = 0;
 };
 

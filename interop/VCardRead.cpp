@@ -8,6 +8,7 @@
 #include "interop/FieldMapping.h"
 #include "interop/VCard.h"
 #include "interop/VCardLines.h"
+#include "interop/VCardPieces.h"
 #include "interop/ValueRules.h"
 #include "picture/Picture.h"
 
@@ -310,6 +311,48 @@ class ContactSink : public vcard::CardSink {
 };
 
 }  // namespace
+
+struct VCardContactReader::State {
+  State(vcard::ByteSource& source, Date today, size_t piece) : reader(source, piece), sink(today, &out, keepGoing) {}
+  vcard::PieceReader reader;
+  VCardContacts out;  // the contact of the card just read, if it had a name, and the nameless so far
+  std::function<bool()> keepGoing;
+  ContactSink sink;
+};
+
+VCardContactReader::VCardContactReader(vcard::ByteSource& source, Date today, size_t piece)
+    : state_(std::make_unique<State>(source, today, piece)) {}
+VCardContactReader::~VCardContactReader() = default;
+
+VCardError VCardContactReader::Scan() { return state_->reader.Scan(); }
+
+bool VCardContactReader::Next(Contact* contact, const std::function<bool()>& keepGoing) {
+  state_->keepGoing = keepGoing;
+  while (state_->out.contacts.empty()) {
+    if (!state_->reader.NextCard(state_->sink)) return false;
+  }
+  *contact = std::move(state_->out.contacts.back());
+  state_->out.contacts.clear();
+  return true;
+}
+
+VCardError VCardContactReader::Result() const { return state_->reader.Result(); }
+size_t VCardContactReader::Nameless() const { return state_->out.nameless; }
+
+VCardContacts ReadVCardContacts(vcard::ByteSource& source, Date today, const std::function<bool()>& keepGoing,
+                                size_t piece) {
+  VCardContacts out;
+  VCardContactReader reader(source, today, piece);
+  Contact c;
+  while (reader.Next(&c, keepGoing)) out.contacts.push_back(std::move(c));
+  out.error = reader.Result();
+  out.nameless = reader.Nameless();
+  if (out.error != VCardError::None) {
+    out.contacts.clear();
+    out.nameless = 0;
+  }
+  return out;
+}
 
 VCardContacts ReadVCardContacts(std::string_view file, Date today, const std::function<bool()>& keepGoing) {
   VCardContacts out;

@@ -1,13 +1,15 @@
 // Importing contacts from vCard and CSV files: chosen in the open dialog or dropped on the window. Every file
 // is read and checked whole before anything is stored; names already stored are never overwritten without the
 // user's answer; each contact is stored whole with WriteContact. Reading and storing run on a worker thread
-// behind the progress window; the questions come between the two, on the window's thread.
+// behind the progress window; the questions come between the two, on the window's thread. Photos are not
+// kept from the reading: each is read again from its file, which stays open, as its contact is stored.
 #include <windows.h>
 #include <commdlg.h>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,6 +67,7 @@ const char kNameUnstorable[] = "姓名中有无法保存的字符";
 const char kTooLong[] = "资料太长，无法完整保存";
 const char kLossyRefused[] = "含有无法保存的字符";
 const char kNotWritten[] = "无法写入：";
+const char kPhotoUnreadable[] = "无法再次读取文件中的相片";
 // kOtherCopySaving + the contact's name + kOtherCopySavingEnd; Cancel leaves this contact out.
 const char kOtherCopySaving[] = "另一个雁书录正在保存联系人“";
 const char kOtherCopySavingEnd[] = "”……\r\n请等它保存完后点“重试”；点“取消”则不导入这位联系人，谢谢！";
@@ -87,6 +90,7 @@ const char kMore[] = "……";
 static_assert(store::kMaxPhotoBytes == 64u << 20, "the message names the maximum");
 
 struct Pending : transfer::StoredTexts {
+  size_t file = 0, card = 0;  // which file gave it, and its place among that file's contacts
   std::string fullName;  // the name the file gave, when it is stored under its nearest usable form
   bool storedAlready = false;  // a record of that name exists (the file system's folding)
   bool stored = false;
@@ -116,11 +120,13 @@ struct FoldedLess {
 };
 using NameSet = std::set<std::wstring, FoldedLess>;
 
-// "姓名(2)", "姓名(3)", … : the first that is neither stored nor taken by this import.
-std::string SecondName(const std::string& name, const NameSet& taken) {
+// "姓名(2)", "姓名(3)", … : the first that is neither stored (the import's listing of the record folder) nor
+// taken by this import. A look-up of each candidate would read the whole folder for every miss.
+std::string SecondName(const std::string& name, const NameSet& stored, const NameSet& taken) {
   for (unsigned n = 2;; ++n) {
     const std::string candidate = name + "(" + std::to_string(n) + ")";
-    if (!taken.count(base::GbkToWide(candidate)) && !store::ContactExists(candidate)) return candidate;
+    const std::wstring wide = base::GbkToWide(candidate);
+    if (!taken.count(wide) && !stored.count(wide)) return candidate;
   }
 }
 
@@ -128,6 +134,8 @@ unsigned Kilobytes(uint64_t bytes) { return static_cast<unsigned>((bytes + 1023)
 
 // What the reading phase hands to the questions.
 struct Gathered {
+  std::vector<std::unique_ptr<transfer::ImportFile>> files;  // open until the last photo is taken
+  NameSet stored;  // the names stored before the import
   std::vector<Pending> pending;
   std::vector<Refusal> refused;
   std::string fileFailures;
@@ -136,12 +144,15 @@ struct Gathered {
 };
 
 // Converts and checks one file's contacts; nothing is written.
-void CheckContacts(std::vector<interop::Contact>& contacts, size_t nameless, Gathered* g) {
+void CheckContacts(std::vector<interop::Contact>& contacts, size_t nameless, size_t file, Gathered* g) {
   const std::string nameLabel = interop::Utf8ToGbk(interop::kNameLabel);
   g->anyContact = g->anyContact || nameless > 0 || !contacts.empty();
   g->refused.insert(g->refused.end(), nameless, Refusal{kNameless, kNoName});
-  for (interop::Contact& c : contacts) {
+  for (size_t card = 0; card < contacts.size(); ++card) {
+    interop::Contact& c = contacts[card];
     Pending p{transfer::ToStoredTexts(c)};
+    p.file = file;
+    p.card = card;
     p.photoUnrecognised = c.photoUnrecognised;
     p.extraLines = c.extraLines;
     std::string& name = p.values[0];
@@ -196,14 +207,15 @@ void GatherContacts(const std::vector<std::string>& paths, const std::vector<uin
     std::vector<interop::Contact> contacts;
     size_t nameless = 0;
     std::string reason;
-    const bool read = transfer::ReadContactFile(path, today, &contacts, &nameless, &reason, reading);
+    transfer::ImportFile& file = *g->files.emplace_back(std::make_unique<transfer::ImportFile>());
+    const bool read = file.Read(path, today, &contacts, &nameless, &reason, reading);
     if (progress.Cancelled()) {
       g->cancelled = true;
       return;
     }
     if (!read) g->fileFailures += "\r\n" + path + "：" + reason;
     before += sizes[f];
-    CheckContacts(contacts, nameless, g);
+    CheckContacts(contacts, nameless, f, g);
   }
   // Which names are stored already, from one listing of the record folder: a look-up of a name that is not
   // there reads the whole folder again, which at 10,000 contacts costs more than the whole listing.
@@ -211,9 +223,8 @@ void GatherContacts(const std::vector<std::string>& paths, const std::vector<uin
     g->cancelled = true;
     return;
   }
-  NameSet stored;
-  for (const std::string& name : store::ListContactNames()) stored.insert(base::GbkToWide(name));
-  for (Pending& p : g->pending) p.storedAlready = stored.count(base::GbkToWide(p.values[0])) > 0;
+  for (const std::string& name : store::ListContactNames()) g->stored.insert(base::GbkToWide(name));
+  for (Pending& p : g->pending) p.storedAlready = g->stored.count(base::GbkToWide(p.values[0])) > 0;
 }
 
 struct Stored {
@@ -224,8 +235,9 @@ struct Stored {
 };
 
 // The storing phase, on the worker: each contact whole, in the files' order.
-void StoreContacts(std::vector<Pending>& pending, const std::vector<bool>& existing, int answer,
-                   platform::WorkProgress& progress, Stored* r) {
+void StoreContacts(Gathered& g, const std::vector<bool>& existing, int answer, platform::WorkProgress& progress,
+                   Stored* r) {
+  std::vector<Pending>& pending = g.pending;
   size_t toWrite = 0;
   for (size_t i = 0; i < pending.size(); ++i) toWrite += !(existing[i] && answer == kSkip);
   size_t written = 0;
@@ -239,7 +251,7 @@ void StoreContacts(std::vector<Pending>& pending, const std::vector<bool>& exist
         continue;
       }
       if (answer == kKeepBoth) {
-        p.values[0] = SecondName(p.values[0], taken);
+        p.values[0] = SecondName(p.values[0], g.stored, taken);
       } else {
         isReplace = true;
       }
@@ -252,11 +264,16 @@ void StoreContacts(std::vector<Pending>& pending, const std::vector<bool>& exist
     }
     ++written;
     const std::string& name = p.values[0];
+    if (!g.files[p.file]->TakePhoto(p.card, &p.photo)) {
+      r->refused.push_back({name, kPhotoUnreadable});
+      continue;
+    }
     const std::function<bool()> askRetry = [&name] {
       return platform::AskCommandRetry(kOtherCopySaving + name + kOtherCopySavingEnd);
     };
     const store::ContactWrite w =
         store::WriteContact(name, p.values, p.photo, [&progress, &askRetry] { return progress.Ask(askRetry); });
+    base::Bytes().swap(p.photo);  // one photo in memory at a time, stored or not
     if (!w.record) {
       r->refused.push_back({name, kNotWritten + (w.recordError == ERROR_CANCELLED
                                                      ? std::string(kOtherCopyReason)
@@ -271,8 +288,6 @@ void StoreContacts(std::vector<Pending>& pending, const std::vector<bool>& exist
     } else if (!w.photo && r->photoFailures.empty()) {
       r->photoFailures = name + kPhotoFailed + os::DescribeFileError(w.photoError);
     }
-    p.photo.clear();
-    p.photo.shrink_to_fit();
   }
   progress.Show(FormatCounts(kSavingText, static_cast<unsigned>(written), static_cast<unsigned>(toWrite)), written,
                 toWrite);
@@ -342,7 +357,7 @@ void ImportContactFiles(platform::Window& window, const std::vector<std::string>
   Stored r;
   const size_t toWrite = pending.size() - (answer == kSkip ? existingCount : 0);
   platform::RunWithProgress(window.Handle(), kProgressCaption, toWrite >= kProgressFrom,
-                            [&](platform::WorkProgress& progress) { StoreContacts(pending, existing, answer, progress, &r); });
+                            [&](platform::WorkProgress& progress) { StoreContacts(g, existing, answer, progress, &r); });
   refused.insert(refused.end(), r.refused.begin(), r.refused.end());
 
   std::string text = r.cancelled ? kCancelled : kDone;

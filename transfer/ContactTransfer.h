@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,30 @@ struct FileReading {
 // *nameless counts the contacts refused for having no name at all.
 bool ReadContactFile(const std::string& path, interop::Date today, std::vector<interop::Contact>* contacts,
                      size_t* nameless, std::string* reason, const FileReading& reading = {});
+
+// A file being imported, open from its first reading to the last photo taken from it and shared only for
+// reading, so that nobody changes it in between. A vCard file is never held whole: it is read in pieces for
+// the contacts' texts, each photo dropped as soon as its contact is made, and read again card by card for
+// each photo as its contact is stored. A CSV file (no photos) is read whole.
+class ImportFile {
+ public:
+  ImportFile();
+  ~ImportFile();
+  ImportFile(const ImportFile&) = delete;
+  ImportFile& operator=(const ImportFile&) = delete;
+
+  // ReadContactFile's contacts, answers and reasons, but every photo left out (photoUnrecognised still says
+  // which photos are no pictures).
+  bool Read(const std::string& path, interop::Date today, std::vector<interop::Contact>* contacts, size_t* nameless,
+            std::string* reason, const FileReading& reading = {});
+  // The photo of contact `index` of those Read gave (empty for none), read again from the file; the indices
+  // asked for never go back. False when the file could not be read again.
+  bool TakePhoto(size_t index, base::Bytes* photo);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The size of a file in bytes, 0 when it cannot be had.
 uint64_t ContactFileSize(const std::string& path);

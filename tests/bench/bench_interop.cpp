@@ -2,9 +2,19 @@
 // own work (transfer/ContactTransfer.h and the store): a vCard file read, decoded and stored contact by contact
 // with WriteContact, then every stored contact written to a vCard file and to a Google CSV file. Each size
 // runs in a store of its own; the cost per contact should be about the same at both sizes.
+// "bench_interop memory" measures instead the peak memory of an import of 100 and of 10,000 such cards, each
+// in a process of its own, read whole as before and read in pieces with each photo taken as it is stored.
+// "bench_interop reading" times the reading of 10,000 such cards alone, both ways.
+// "bench_interop growth" shows why a long import slows down: what storing one more small contact costs in a
+// store of 1,000, 10,000 and 30,000 records, beside one look-up of a name that is not stored, and beside the
+// import's own work for a contact (its set of the names it has stored).
 #include <windows.h>
+#include <psapi.h>
 
+#include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +22,7 @@
 #include "interop/Csv.h"
 #include "interop/VCard.h"
 #include "os/Files.h"
+#include "base/Text.h"
 #include "os/RunDirectory.h"
 #include "transfer/ContactTransfer.h"
 #include "store/ContactListing.h"
@@ -151,12 +162,186 @@ void TimeHostileInputs() {
   std::printf("%-44s %10.1f ms %12zu bytes\n", "CSV: 200 KB of repeated custom fields", bench::Median(b), csvOther);
 }
 
+// One import in this process (the child of MemoryTable): the file read, then each contact stored with its
+// photo; the process's peak memory and the time go to `out`.
+int ImportAndMeasure(const std::string& way, const std::string& cards, const std::string& root, const std::string& out) {
+  MakeStore(root);
+  const double t0 = bench::NowMs();
+  std::vector<interop::Contact> contacts;
+  size_t nameless = 0;
+  std::string reason;
+  transfer::ImportFile file;
+  const bool pieces = way == "pieces";
+  const bool read = pieces ? file.Read(cards, {2026, 6, 15}, &contacts, &nameless, &reason)
+                           : transfer::ReadContactFile(cards, {2026, 6, 15}, &contacts, &nameless, &reason);
+  int stored = 0;
+  for (size_t i = 0; read && i < contacts.size(); ++i) {
+    transfer::StoredTexts s = transfer::ToStoredTexts(contacts[i]);
+    if (pieces && !file.TakePhoto(i, &s.photo)) continue;
+    if (!store::IsUsableName(s.values[0]) || store::ContactExists(s.values[0])) continue;
+    stored += store::WriteContact(s.values[0], s.values, s.photo).record;
+  }
+  const double ms = bench::NowMs() - t0;
+  PROCESS_MEMORY_COUNTERS m{};
+  m.cb = sizeof m;
+  GetProcessMemoryInfo(GetCurrentProcess(), &m, sizeof m);
+  char line[160];
+  const int n = wsprintfA(line, "%d %lu %lu %lu\n", stored, static_cast<unsigned long>(m.PeakWorkingSetSize >> 10),
+                          static_cast<unsigned long>(m.PeakPagefileUsage >> 10), static_cast<unsigned long>(ms));
+  os::WriteFileBytes(out, line, static_cast<size_t>(n));
+  bench::RemoveStore(root);
+  return stored == static_cast<int>(contacts.size()) && read ? 0 : 1;
+}
+
+// The reading alone, without the storing: read whole, and in pieces with every photo taken, 3 rounds each
+// alternating; median seconds.
+int ReadingTable(const std::string& base) {
+  const std::string cards = base + "\\cards-reading.vcf";
+  if (!WriteCardFile(cards, 10000)) return 1;
+  std::vector<double> whole, pieces;
+  size_t photos = 0;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<interop::Contact> contacts;
+    size_t nameless = 0;
+    std::string reason;
+    double t0 = bench::NowMs();
+    transfer::ReadContactFile(cards, {2026, 6, 15}, &contacts, &nameless, &reason);
+    whole.push_back(bench::NowMs() - t0);
+    contacts.clear();
+    contacts.shrink_to_fit();
+    t0 = bench::NowMs();
+    transfer::ImportFile file;
+    file.Read(cards, {2026, 6, 15}, &contacts, &nameless, &reason);
+    photos = 0;
+    for (size_t i = 0; i < contacts.size(); ++i) {
+      base::Bytes photo;
+      photos += file.TakePhoto(i, &photo) && photo.size() == kPhotoBytes;
+    }
+    pieces.push_back(bench::NowMs() - t0);
+  }
+  DeleteFileA(cards.c_str());
+  std::printf("reading 10,000 cards, without storing: median s of 3\n%-40s %8.2f\n%-40s %8.2f\n",
+              "whole file (before)", bench::Median(whole) / 1000, "in pieces, every photo taken (after)",
+              bench::Median(pieces) / 1000);
+  return photos == 10000 ? 0 : 1;
+}
+
+// The import's peak memory, before (read whole) and after (in pieces), each import a process of its own.
+int MemoryTable(const std::string& base) {
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::printf("import of contacts with a %zu-byte photo, each in a process of its own: peak working set and\n"
+              "peak pagefile usage (MB), and the time of the import (read and store)\n", kPhotoBytes);
+  std::printf("%-8s %-22s %10s %10s %10s %8s\n", "cards", "reading", "file MB", "peak WS", "peak PF", "s");
+  bool ok = true;
+  for (const int count : {100, 10000}) {
+    const std::string cards = base + "\\cards-" + std::to_string(count) + ".vcf";
+    if (!WriteCardFile(cards, count)) return 1;
+    const uint64_t fileBytes = transfer::ContactFileSize(cards);
+    for (const char* way : {"whole", "pieces"}) {
+      const std::string out = base + "\\memory.txt";
+      std::string command = std::string("\"") + self + "\" import " + way + " \"" + cards + "\" \"" + base +
+                            "\\store-memory\" \"" + out + "\"";
+      STARTUPINFOA si{};
+      si.cb = sizeof si;
+      PROCESS_INFORMATION pi{};
+      if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 1;
+      WaitForSingleObject(pi.hProcess, INFINITE);
+      DWORD code = 1;
+      GetExitCodeProcess(pi.hProcess, &code);
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+      const base::Bytes bytes = os::ReadFileBytes(out);
+      const std::string result(bytes.begin(), bytes.end());
+      DeleteFileA(out.c_str());
+      unsigned long stored = 0, ws = 0, pf = 0, ms = 0;
+      std::sscanf(result.c_str(), "%lu %lu %lu %lu", &stored, &ws, &pf, &ms);
+      ok = ok && code == 0 && stored == static_cast<unsigned long>(count);
+      std::printf("%-8d %-22s %10.1f %10.1f %10.1f %8.1f\n", count,
+                  std::string(way) == "whole" ? "whole file (before)" : "in pieces (after)", fileBytes / 1048576.0,
+                  ws / 1024.0, pf / 1024.0, ms / 1000.0);
+      std::fflush(stdout);
+    }
+    DeleteFileA(cards.c_str());
+  }
+  if (!ok) std::printf("an import did not store every contact\n");
+  return ok ? 0 : 1;
+}
+
+// The import's set of names (query/ImportContacts.cpp): folded as the file system folds them.
+struct FoldedLess {
+  bool operator()(const std::wstring& a, const std::wstring& b) const {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_LESS_THAN;
+  }
+};
+
+int GrowthTable(const std::string& base) {
+  const std::string root = base + "\\store-growth";
+  MakeStore(root);
+  const std::string folder = root + "\\data\\联系人资料\\";
+  std::printf("storing one small contact (no photo) as the store grows: median ms of %d, beside a look-up that\n"
+              "misses and the import's own set work for a contact\n", 30);
+  std::printf("%-10s %14s %14s %8s %16s\n", "stored", "WriteContact", "miss (look-up)", "ratio", "import's own");
+  std::set<std::wstring, FoldedLess> taken;
+  int filled = 0, probe = 0;
+  for (const int n : {1000, 10000, 30000}) {
+    for (; filled < n; ++filled) {  // records of their own, written plainly, as a long import leaves them
+      char name[32];
+      wsprintfA(name, "r%06d", filled);
+      const std::string path = folder + name + ".ini";
+      HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+      taken.insert(base::GbkToWide(name));
+    }
+    std::vector<double> write, miss, own;
+    const std::array<std::string, 10> values = {"x", "30", "男", "朋友", "", "10001", "100000", "138", "路", ""};
+    for (int i = 0; i < 30; ++i, ++probe) {
+      char name[32];
+      wsprintfA(name, "p%06d", probe);
+      double t0 = bench::NowMs();
+      store::ContactExists(std::string("absent") + name);
+      miss.push_back(bench::NowMs() - t0);
+      std::array<std::string, 10> v = values;
+      v[0] = name;
+      t0 = bench::NowMs();
+      store::WriteContact(name, v, {});
+      write.push_back(bench::NowMs() - t0);
+      t0 = bench::NowMs();
+      taken.insert(base::GbkToWide(name));
+      own.push_back(bench::NowMs() - t0);
+    }
+    filled += 30;
+    const double w = bench::Median(write), m = bench::Median(miss);
+    std::printf("%-10d %14.2f %14.2f %8.1f %16.4f\n", n, w, m, w / m, bench::Median(own));
+    std::fflush(stdout);
+  }
+  bench::RemoveStore(root);
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   os::InitRunDirectory();
+  if (argc == 6 && std::string(argv[1]) == "import") return ImportAndMeasure(argv[2], argv[3], argv[4], argv[5]);
   const std::string base = os::RunDirectory() + "\\bench-interop";
   CreateDirectoryA(base.c_str(), nullptr);
+  if (argc == 2 && std::string(argv[1]) == "growth") {
+    const int r = GrowthTable(base);
+    RemoveDirectoryA(base.c_str());
+    return r;
+  }
+  if (argc == 2 && std::string(argv[1]) == "reading") {
+    const int r = ReadingTable(base);
+    RemoveDirectoryA(base.c_str());
+    return r;
+  }
+  if (argc == 2 && std::string(argv[1]) == "memory") {
+    const int r = MemoryTable(base);
+    RemoveDirectoryA(base.c_str());
+    return r;
+  }
   struct Size {
     int contacts;
     int rounds;
