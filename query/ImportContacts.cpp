@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/GbkText.h"
 #include "base/Text.h"
 #include "interop/Charset.h"
 #include "interop/FieldMapping.h"
@@ -122,9 +123,17 @@ using NameSet = std::set<std::wstring, FoldedLess>;
 
 // "姓名(2)", "姓名(3)", … : the first that is neither stored (the import's listing of the record folder) nor
 // taken by this import. A look-up of each candidate would read the whole folder for every miss.
+// A name at the longest a file name holds gives up its last characters to the number.
 std::string SecondName(const std::string& name, const NameSet& stored, const NameSet& taken) {
   for (unsigned n = 2;; ++n) {
-    const std::string candidate = name + "(" + std::to_string(n) + ")";
+    const std::string number = "(" + std::to_string(n) + ")";
+    std::string head = name;
+    while (!head.empty() && store::CheckContactName(head + number) == store::NameProblem::TooLong) {
+      size_t last = 0;
+      for (size_t i = 0; i < head.size(); i += base::GbkCharacterLength(head, i)) last = i;
+      head.resize(last);
+    }
+    const std::string candidate = head + number;
     const std::wstring wide = base::GbkToWide(candidate);
     if (!taken.count(wide) && !stored.count(wide)) return candidate;
   }

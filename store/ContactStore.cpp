@@ -135,8 +135,10 @@ std::string FileNameOfPath(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string TemporaryInSavingFolder(const std::string& target) {
-  return SavingFolder() + "\\" + FileNameOfPath(target) + "." + std::to_string(GetCurrentProcessId()) +
+// A temporary is named for its target's folder, not for the contact ("联系人资料.<pid>.tmp"): a name at the
+// longest a file name holds leaves no room for more, and a process writes one contact at a time.
+std::string TemporaryInSavingFolder(const std::string& target, DWORD pid = GetCurrentProcessId()) {
+  return SavingFolder() + "\\" + FileNameOfPath(base::DirectoryOfPath(target)) + "." + std::to_string(pid) +
          kTemporarySuffix;
 }
 
@@ -454,8 +456,7 @@ bool ReadPairJournal(const std::string& path, DWORD pid, PairJournal* journal) {
     Move& m = journal->moves[i];
     m = {lines[2 * i], lines[2 * i + 1]};
     // Only our own temporaries onto files of the data folders: a journal changed by hand moves nothing else.
-    if (m.temporary != SavingFolder() + "\\" + FileNameOfPath(m.target) + ours && m.temporary != m.target + ours)
-      return false;
+    if (m.temporary != TemporaryInSavingFolder(m.target, pid) && m.temporary != m.target + ours) return false;
   }
   journal->recordFirst = IsFileOf(recordFolder, journal->moves[0].target);
   const std::string& photoTarget = journal->moves[journal->recordFirst ? 1 : 0].target;

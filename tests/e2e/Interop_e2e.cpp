@@ -396,6 +396,36 @@ TEST(Interop, NamesNoFileCanHaveAreStoredUnderTheirNearestForm) {
   EXPECT_EQ(TextOf(s.q.at("编辑框1")), "第一行\r\n姓名：a/b");
 }
 
+// A name longer than a file name holds is cut to the longest that fits (83 Chinese characters), the whole
+// name in 其他; "keep both" then gives up a character to the number.
+TEST(Interop, NamesTooLongForAFileAreCutToTheLongestThatFits) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  auto zhang = [](size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += "张";
+    return s;
+  };
+  const std::string full = zhang(150), cut = zhang(83), second = zhang(82) + "(2)";
+  const std::string file = WorkFile("long.vcf");
+  const std::string card = Card(Utf8(std::wstring(150, L'张')));
+  ASSERT_TRUE(WriteFileText(file, card + card));
+  ASSERT_TRUE(PickImportFile(s, file));
+  HWND question = s.app.WaitWindow(kImportCaption);
+  ASSERT_TRUE(question);
+  HWND keepBoth = FindChildByText(question, "都保留(&K)");
+  ASSERT_TRUE(keepBoth);
+  PostClick(keepBoth);
+  EXPECT_EQ(AnswerMessageBox(s.app).text,
+            "导入完成！\r\n新增 2 位，替换 0 位，跳过 0 位，拒绝 0 位。\r\n\r\n"
+            "以下联系人的姓名不能用作文件名，已改名保存（原名记入“其他”）：\r\n" +
+                cut + "（" + full + "）\r\n" + second + "（" + full + "）");
+  std::vector<std::string> want = {cut + ".ini", second + ".ini"};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(RecordFiles(s.install), want);
+  EXPECT_EQ(ReadFileText(s.install.RecordPath(cut)), RecordText({cut, "", "", "", "", "", "", "", "", "姓名：" + full}));
+}
+
 TEST(Interop, LongImportShowsProgressStaysResponsiveAndCancelKeepsWhatWasStored) {
   Session s;
   ASSERT_TRUE(s.query);
@@ -525,7 +555,9 @@ TEST(Interop, ExportOfThreeIsReadBackByParsersOfTheirOwn) {
     EXPECT_EQ(ExportAllByMenu(s, path, e.type).text, "导出成功！\r\n已导出 3 位联系人到文件：\r\n" + path);
     EXPECT_TRUE(RunShell("/usr/bin/python3 '" YSL_SOURCE_DIR "/tests/e2e/read_back.py' " + std::string(e.kind) + " '" +
                          UnixWorkFile(e.file) + "'"));
-    if (e.type == 0) EXPECT_TRUE(ReadBackByIcalJs("three", e.file));
+    if (e.type == 0) {
+      EXPECT_TRUE(ReadBackByIcalJs("three", e.file));
+    }
   }
 }
 

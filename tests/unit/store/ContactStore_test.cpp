@@ -789,9 +789,9 @@ TEST_F(ContactStore, AWriteCutShortAtAnyStageLeavesTheOldOrTheNewPairAfterTheNex
   };
   for (const bool previousVersion : {false, true}) {
     const std::string recordTmp =
-        (previousVersion ? RecordFile("王五") : SavingFolder() + "\\王五.ini") + "." + dead + ".tmp";
+        (previousVersion ? RecordFile("王五") : SavingFolder() + "\\联系人资料") + "." + dead + ".tmp";
     const std::string photoTmp =
-        (previousVersion ? PhotoFile("王五") : SavingFolder() + "\\王五.jpg") + "." + dead + ".tmp";
+        (previousVersion ? PhotoFile("王五") : SavingFolder() + "\\联系人相片") + "." + dead + ".tmp";
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.stage) + (previousVersion ? ", previous version" : ""));
       PutFile(RecordFile("王五"), c.recordMoved ? newRecord : oldRecord);
@@ -826,8 +826,8 @@ TEST_F(ContactStore, AWriteCutShortAtAnyStageLeavesTheOldOrTheNewPairAfterTheNex
 TEST_F(ContactStore, ANewContactsWriteCutShortLeavesNoRecordOrTheNewPair) {
   const std::string dead = "99999999";
   const std::string newRecord = "[个人信息1]\r\n姓名=赵六\r\n", newPhoto(4000, '\x33');
-  const std::string recordTmp = SavingFolder() + "\\赵六.ini." + dead + ".tmp";
-  const std::string photoTmp = SavingFolder() + "\\赵六.jpg." + dead + ".tmp";
+  const std::string recordTmp = SavingFolder() + "\\联系人资料." + dead + ".tmp";
+  const std::string photoTmp = SavingFolder() + "\\联系人相片." + dead + ".tmp";
   const std::string journal = root_ + "\\data\\保存中的联系人." + dead + ".txt";
   ASSERT_TRUE(CreateDirectoryA(SavingFolder().c_str(), nullptr));
   enum Pair { Old, New };
@@ -874,8 +874,8 @@ TEST_F(ContactStore, ANewContactsWriteCutShortLeavesNoRecordOrTheNewPair) {
 // alone, as a write without a photo folder leaves it, and nothing waits for a folder that is not there.
 TEST_F(ContactStore, ANewRecordsPairWithoutAPhotoFolderIsCompletedAlone) {
   const std::string dead = "99999999";
-  const std::string recordTmp = SavingFolder() + "\\p.ini." + dead + ".tmp";
-  const std::string photoTmp = SavingFolder() + "\\p.jpg." + dead + ".tmp";
+  const std::string recordTmp = SavingFolder() + "\\联系人资料." + dead + ".tmp";
+  const std::string photoTmp = SavingFolder() + "\\联系人相片." + dead + ".tmp";
   const std::string journal = root_ + "\\data\\保存中的联系人." + dead + ".txt";
   ASSERT_TRUE(CreateDirectoryA(SavingFolder().c_str(), nullptr));
   ASSERT_TRUE(RemoveDirectoryA(PhotoFolder().c_str()));
@@ -916,8 +916,8 @@ TEST_F(ContactStore, AStartNeverCompletesAPairOverOneStoredSince) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stage);
     const std::string name = c.newRecord ? "新的" : "旧的";
-    const std::string recordTmp = SavingFolder() + "\\" + name + ".ini." + dead + ".tmp";
-    const std::string photoTmp = SavingFolder() + "\\" + name + ".jpg." + dead + ".tmp";
+    const std::string recordTmp = SavingFolder() + "\\联系人资料." + dead + ".tmp";
+    const std::string photoTmp = SavingFolder() + "\\联系人相片." + dead + ".tmp";
     const std::string recordLines = recordTmp + "\r\n" + RecordFile(name) + "\r\n";
     const std::string photoLines = photoTmp + "\r\n" + PhotoFile(name) + "\r\n";
     DeleteFileA(RecordFile(name).c_str());
@@ -952,8 +952,8 @@ TEST_F(ContactStore, AStartNeverCompletesAPairOverOneStoredSince) {
 TEST_F(ContactStore, AStartWaitsForTheLockOfTheContactItCompletes) {
   const std::string dead = "99999999";
   const std::string journal = root_ + "\\data\\保存中的联系人." + dead + ".txt";
-  const std::string recordTmp = SavingFolder() + "\\l.ini." + dead + ".tmp";
-  const std::string photoTmp = SavingFolder() + "\\l.jpg." + dead + ".tmp";
+  const std::string recordTmp = SavingFolder() + "\\联系人资料." + dead + ".tmp";
+  const std::string photoTmp = SavingFolder() + "\\联系人相片." + dead + ".tmp";
   ASSERT_TRUE(CreateDirectoryA(SavingFolder().c_str(), nullptr));
   PutFile(recordTmp, "new record");
   PutFile(photoTmp, "new photo");
@@ -978,8 +978,8 @@ TEST_F(ContactStore, AStartWaitsForTheLockOfTheContactItCompletes) {
 // and the temporary wait for the start after.
 TEST_F(ContactStore, APairThatCannotBeCompletedAtStartWaitsForTheNextStart) {
   const std::string dead = "99999999";
-  const std::string recordTmp = SavingFolder() + "\\r.ini." + dead + ".tmp";
-  const std::string photoTmp = SavingFolder() + "\\r.jpg." + dead + ".tmp";
+  const std::string recordTmp = SavingFolder() + "\\联系人资料." + dead + ".tmp";
+  const std::string photoTmp = SavingFolder() + "\\联系人相片." + dead + ".tmp";
   const std::string journal = root_ + "\\data\\保存中的联系人." + dead + ".txt";
   ASSERT_TRUE(CreateDirectoryA(SavingFolder().c_str(), nullptr));
   PutFile(RecordFile("r"), "old record");

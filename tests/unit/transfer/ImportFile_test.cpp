@@ -196,7 +196,9 @@ TEST_F(ImportFileTest, StopsWhenTheReadingIsStopped) {
     EXPECT_EQ(reason, "");
     EXPECT_TRUE(read.empty());
     EXPECT_EQ(lastSize, cards.size());
-    if (t.parsedBeforeStop >= 0) EXPECT_EQ(lastDone, cards.size()) << "the whole file was reported read";
+    if (t.parsedBeforeStop >= 0) {
+      EXPECT_EQ(lastDone, cards.size()) << "the whole file was reported read";
+    }
   }
 }
 
