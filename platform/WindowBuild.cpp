@@ -229,19 +229,22 @@ void ShowBuiltWindow(WindowState& w) {
   // Under Wine a window reaches the screen piece by piece while it paints: a thread that is not idle puts its
   // window out at each EndPaint and ReleaseDC, whatever has been drawn by then. Shown as the system shows it,
   // the window went out unpainted (black) and then each control over it: every pixel twice. So:
-  // - no focus until the window is painted: the caret it brings put the window out before anything was
-  //   drawn, and the input method it starts takes tens of milliseconds;
+  // - no focus until the window's first erase is done: the caret it brings put the window out before
+  //   anything was drawn;
   // - the window's first erase reaches under its controls (no WS_CLIPCHILDREN for it) and fills each one
   //   with the background it will paint itself;
   // - the controls paint one by one, each from an idle start, so that each reaches the screen once, whole.
   const std::vector<ControlBackground> backgrounds = ControlBackgrounds(w);
-  const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+  const LONG clipChildren = GetWindowLongW(hwnd, GWL_STYLE) & WS_CLIPCHILDREN;
   const bool subclassed =
       SetWindowSubclass(hwnd, FirstEraseProc, kFirstEraseSubclassId, reinterpret_cast<DWORD_PTR>(&backgrounds));
-  if (subclassed) SetWindowLongW(hwnd, GWL_STYLE, style & ~WS_CLIPCHILDREN);
+  if (subclassed) SetWindowLongW(hwnd, GWL_STYLE, GetWindowLongW(hwnd, GWL_STYLE) & ~WS_CLIPCHILDREN);
   w.showing = true;
   GoIdle();
   ShowWindow(hwnd, SW_SHOWNORMAL);
+  if (!IsWindow(hwnd)) return;
+  w.showing = false;
+  if (GetActiveWindow() == hwnd) FocusOnActivation(w);
   for (const auto& c : w.controls) {
     if (!c->hwnd) continue;
     GoIdle();
@@ -251,12 +254,10 @@ void ShowBuiltWindow(WindowState& w) {
   GoIdle();
   UpdateWindow(hwnd);
   if (!IsWindow(hwnd)) return;
-  w.showing = false;
   if (subclassed) {
     RemoveWindowSubclass(hwnd, FirstEraseProc, kFirstEraseSubclassId);  // if the erase never came
-    SetWindowLongW(hwnd, GWL_STYLE, style);
+    SetWindowLongW(hwnd, GWL_STYLE, GetWindowLongW(hwnd, GWL_STYLE) | clipChildren);
   }
-  if (GetActiveWindow() == hwnd) FocusOnActivation(w);
 }
 
 WindowState* BuildWindow(const WindowDef& def, std::shared_ptr<WindowContext> context) {

@@ -212,7 +212,7 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         HWND focus = GetFocus();
         if (focus && IsChild(hwnd, focus)) w->savedFocus = focus;
       } else if (w->showing) {
-        return 0;  // no focus at all until the window is painted (ShowBuiltWindow gives it then)
+        return 0;  // no focus until the window's first erase is done (ShowBuiltWindow gives it then)
       } else if (FocusOnActivation(*w)) {
         return 0;
       }

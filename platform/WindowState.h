@@ -42,7 +42,7 @@ struct WindowState final : Window {
   std::shared_ptr<WindowContext> context;
   HWND hwnd = nullptr;
   bool modal = false;
-  // From the show to the end of its first paint: the focus waits (see ShowBuiltWindow).
+  // During the show: the focus waits for the window's first erase (see ShowBuiltWindow).
   bool showing = false;
   std::vector<std::pair<HWND, bool>> disabled;  // windows this modal window disabled, with their former state
   std::vector<std::unique_ptr<ControlState>> controls;
@@ -75,7 +75,7 @@ inline HBRUSH BackBrush(const ControlState& c) { return c.brush ? c.brush : GetS
 
 // WindowBuild.cpp: the window hidden, its controls in table order; nullptr when the definition cannot be built.
 WindowState* BuildWindow(const WindowDef& def, std::shared_ptr<WindowContext> context);
-// Shows the built window and paints it whole before the focus is placed: each pixel reaches the screen once.
+// Shows the built window and paints it so that each pixel reaches the screen once.
 void ShowBuiltWindow(WindowState& w);
 
 // ControlSubclasses.cpp
