@@ -1,6 +1,9 @@
 // Building a window from its table: the classes, the hidden window, its controls in passes (a control once
-// its parent exists), their fonts, brushes and icons, and the stacking order of the table.
+// its parent exists), their fonts, brushes and icons, and the stacking order of the table; then showing it,
+// painted once.
 #include "platform/WindowState.h"
+
+#include <commctrl.h>
 
 #include <cstring>
 #include <cwchar>
@@ -161,7 +164,101 @@ bool CreateControl(WindowState& w, size_t index) {
   return true;
 }
 
+constexpr UINT_PTR kFirstEraseSubclassId = 1;
+
+// A control's client area in the window's client coordinates, with the background its first paint fills it
+// with.
+struct ControlBackground {
+  RECT area;
+  HBRUSH brush;
+};
+
+HBRUSH EditBackground(HWND edit) {
+  HDC scratch = CreateCompatibleDC(nullptr);  // the answer sets colours on the DC it is given
+  if (!scratch) return nullptr;
+  // A disabled edit box asks as a static control does (the system's and PaintDisabledEdit).
+  const UINT question = IsWindowEnabled(edit) ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC;
+  const LRESULT answer =
+      SendMessageW(GetParent(edit), question, reinterpret_cast<WPARAM>(scratch), reinterpret_cast<LPARAM>(edit));
+  DeleteDC(scratch);
+  return reinterpret_cast<HBRUSH>(answer);
+}
+
+// The backgrounds of the edit boxes and picture boxes, which differ from the window's: the other controls
+// paint on the window's background.
+std::vector<ControlBackground> ControlBackgrounds(const WindowState& w) {
+  std::vector<ControlBackground> out;
+  for (const auto& c : w.controls) {
+    if (!c->hwnd) continue;
+    ControlBackground b{{}, nullptr};
+    if (c->def->kind == Kind::EditBox) b.brush = EditBackground(c->hwnd);
+    if (c->def->kind == Kind::PicBox) b.brush = GetSysColorBrush(COLOR_BTNFACE);  // empty until a contact shows
+    if (!b.brush) continue;
+    GetClientRect(c->hwnd, &b.area);
+    MapWindowPoints(c->hwnd, w.hwnd, reinterpret_cast<POINT*>(&b.area), 2);
+    out.push_back(b);
+  }
+  return out;
+}
+
+// The window's first erase, under its controls too: the window's background, then each control's own, so
+// that whatever reaches the screen before a control has painted is the colour it will paint. The brushes are
+// asked for beforehand: drawing that goes on for long on one DC is put out while it goes on.
+LRESULT CALLBACK FirstEraseProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data) {
+  if (msg != WM_ERASEBKGND) return DefSubclassProc(hwnd, msg, wp, lp);
+  RemoveWindowSubclass(hwnd, FirstEraseProc, id);
+  const LRESULT erased = DefSubclassProc(hwnd, msg, wp, lp);
+  for (const ControlBackground& b : *reinterpret_cast<const std::vector<ControlBackground>*>(data)) {
+    FillRect(reinterpret_cast<HDC>(wp), &b.area, b.brush);
+  }
+  return erased;
+}
+
+// Under Wine, a thread that has just found its queue empty counts as idle: for 50 ms its windows reach the
+// screen only when it is idle again, instead of at every EndPaint and ReleaseDC. A look at the queue that finds
+// nothing makes it so, and puts out what has been painted until then.
+void GoIdle() {
+  MSG msg;
+  PeekMessageW(&msg, nullptr, WM_NULL, WM_NULL, PM_NOREMOVE);
+}
+
 }  // namespace
+
+void ShowBuiltWindow(WindowState& w) {
+  const HWND hwnd = w.hwnd;
+  // Under Wine a window reaches the screen piece by piece while it paints: a thread that is not idle puts its
+  // window out at each EndPaint and ReleaseDC, whatever has been drawn by then. Shown as the system shows it,
+  // the window went out unpainted (black) and then each control over it: every pixel twice. So:
+  // - no focus until the window's first erase is done: the caret it brings put the window out before
+  //   anything was drawn;
+  // - the window's first erase reaches under its controls (no WS_CLIPCHILDREN for it) and fills each one
+  //   with the background it will paint itself;
+  // - the controls paint one by one, each from an idle start, so that each reaches the screen once, whole.
+  const std::vector<ControlBackground> backgrounds = ControlBackgrounds(w);
+  const LONG clipChildren = GetWindowLongW(hwnd, GWL_STYLE) & WS_CLIPCHILDREN;
+  const bool subclassed =
+      SetWindowSubclass(hwnd, FirstEraseProc, kFirstEraseSubclassId, reinterpret_cast<DWORD_PTR>(&backgrounds));
+  if (subclassed) SetWindowLongW(hwnd, GWL_STYLE, GetWindowLongW(hwnd, GWL_STYLE) & ~WS_CLIPCHILDREN);
+  w.showing = true;
+  GoIdle();
+  ShowWindow(hwnd, SW_SHOWNORMAL);
+  if (!IsWindow(hwnd)) return;
+  w.showing = false;
+  if (GetActiveWindow() == hwnd) FocusOnActivation(w);
+  for (const auto& c : w.controls) {
+    if (!c->hwnd) continue;
+    GoIdle();
+    UpdateWindow(c->hwnd);
+    if (!IsWindow(hwnd)) return;
+  }
+  GoIdle();
+  UpdateWindow(hwnd);
+  if (!IsWindow(hwnd)) return;
+  if (subclassed) {
+    RemoveWindowSubclass(hwnd, FirstEraseProc, kFirstEraseSubclassId);  // if the erase never came
+    SetWindowLongW(hwnd, GWL_STYLE, GetWindowLongW(hwnd, GWL_STYLE) | clipChildren);
+  }
+}
 
 WindowState* BuildWindow(const WindowDef& def, std::shared_ptr<WindowContext> context) {
   RegisterClasses();

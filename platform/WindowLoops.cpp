@@ -112,9 +112,8 @@ bool LoadWindow(const WindowDef& def, HWND owner, bool modal, std::shared_ptr<Wi
   w->modal = modal;
   if (def.onCreated) RunCommand(def.onCreated, *w);
   if (!IsWindow(hwnd)) return true;
-  ShowWindow(hwnd, SW_SHOWNORMAL);
-  UpdateWindow(hwnd);
-  if (!modal) return true;
+  ShowBuiltWindow(*w);
+  if (!modal || !IsWindow(hwnd)) return true;
 
   for (WindowState* other : loops.open) {
     if (other == w || GetWindow(other->hwnd, GW_OWNER) || (GetWindowLongW(other->hwnd, GWL_STYLE) & WS_CHILD))

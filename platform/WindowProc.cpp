@@ -211,15 +211,10 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (LOWORD(wp) == WA_INACTIVE) {
         HWND focus = GetFocus();
         if (focus && IsChild(hwnd, focus)) w->savedFocus = focus;
-      } else {
-        HWND target = w->savedFocus;
-        if (!target || !IsWindow(target) || !IsChild(hwnd, target)) {
-          target = w->def.initialFocus ? w->Control(w->def.initialFocus) : nullptr;
-        }
-        if (target && IsWindowEnabled(target)) {
-          SetFocus(target);
-          return 0;
-        }
+      } else if (w->showing) {
+        return 0;  // no focus until the window's first erase is done (ShowBuiltWindow gives it then)
+      } else if (FocusOnActivation(*w)) {
+        return 0;
       }
       break;
     }
@@ -228,6 +223,16 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
+
+bool FocusOnActivation(WindowState& w) {
+  HWND target = w.savedFocus;
+  if (!target || !IsWindow(target) || !IsChild(w.hwnd, target)) {
+    target = w.def.initialFocus ? w.Control(w.def.initialFocus) : nullptr;
+  }
+  if (!target || !IsWindowEnabled(target)) return false;
+  SetFocus(target);
+  return true;
+}
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return AnswerGuarded("the window procedure", [&] { return HandleMessage(hwnd, msg, wp, lp); });

@@ -42,6 +42,8 @@ struct WindowState final : Window {
   std::shared_ptr<WindowContext> context;
   HWND hwnd = nullptr;
   bool modal = false;
+  // During the show: the focus waits for the window's first erase (see ShowBuiltWindow).
+  bool showing = false;
   std::vector<std::pair<HWND, bool>> disabled;  // windows this modal window disabled, with their former state
   std::vector<std::unique_ptr<ControlState>> controls;
   HWND savedFocus = nullptr;
@@ -73,6 +75,8 @@ inline HBRUSH BackBrush(const ControlState& c) { return c.brush ? c.brush : GetS
 
 // WindowBuild.cpp: the window hidden, its controls in table order; nullptr when the definition cannot be built.
 WindowState* BuildWindow(const WindowDef& def, std::shared_ptr<WindowContext> context);
+// Shows the built window and paints it so that each pixel reaches the screen once.
+void ShowBuiltWindow(WindowState& w);
 
 // ControlSubclasses.cpp
 void SubclassEdit(ControlState& c);  // a disabled edit box painted in its own colours
@@ -85,6 +89,8 @@ inline UINT MenuCommandOf(size_t item) { return kFirstMenuCommand + 16 * static_
 
 // WindowProc.cpp: the one window procedure, and the boundary every command runs inside.
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+// The focus an activated window gives: the control that had it, else the initial one; false when neither can.
+bool FocusOnActivation(WindowState& w);
 void RunCommand(Command command, Window& w) noexcept;
 // Inside a catch block at such a boundary (`where` names it): the user is told that the operation did not
 // complete — out of memory, or an internal error with the exception's text — and the program goes on.

@@ -26,7 +26,8 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   wine bench_startup.exe "$(w "$2/tests/bench/bare_window.exe")" \
     "+resources (manifest)=$(w "$stages/startup_stage1.exe")" "+34 controls=$(w "$stages/startup_stage2.exe")" \
     "+fonts and icons=$(w "$stages/startup_stage3.exe")" "+skin library=$(w "$stages/startup_stage4.exe")" \
-    "program, warm start=$(w "$3/yanshulu.exe")" "first start (library written)=$(w "$3/../bench-first/yanshulu.exe")"
+    "program, warm start=$(w "$3/yanshulu.exe")" "first start (library written)=$(w "$3/../bench-first/yanshulu.exe")" \
+    -against "+skin library"
   for b in bench_*.exe; do
     [ "$b" = bench_startup.exe ] || wine "$b"
   done

@@ -426,6 +426,9 @@ LRESULT CALLBACK DressProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR i
         return DressColourAnswer(reinterpret_cast<HDC>(wp), DefSubclassProc(hwnd, msg, wp, lp));
       break;
     case WM_ERASEBKGND:
+      // A panel whose class has no background brush paints all of itself (a picture box): an erase in the
+      // skin's colour would show before that paint, every time.
+      if (part == Part::Panel && !GetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND)) break;
       if (part == Part::Frame || part == Part::Panel || part == Part::GroupBox) {
         RECT rc;
         GetClientRect(hwnd, &rc);
