@@ -37,10 +37,6 @@ std::string ShiftJisToUtf8(std::string_view bytes);  // cards from Japanese phon
 // characters in UTF-8, in the order they stand.
 std::string Utf8ToGbk(std::string_view utf8, std::string* unstorable = nullptr);
 
-// UTF-8 to GB18030, which holds every character: a text GBK holds gives the bytes Utf8ToGbk gives (but €,
-// which GBK writes as 0x80). A system without GB18030 gives Utf8ToGbk's bytes.
-std::string Utf8ToGb18030(std::string_view utf8);
-
 // One code point of UTF-8 at text[i]; *length receives its bytes (1 for a byte that starts no character,
 // which gives U+FFFD).
 char32_t DecodeUtf8(std::string_view text, size_t i, size_t* length);

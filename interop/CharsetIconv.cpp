@@ -34,8 +34,6 @@ std::string Convert(const char* to, const char* from, std::string_view in, const
 
 }  // namespace
 
-std::string Utf8ToGb18030(std::string_view utf8) { return Convert("GB18030", "UTF-8", utf8, "?"); }
-
 std::string Gb18030ToUtf8(std::string_view bytes) { return Convert("UTF-8", "GB18030", bytes, "\xEF\xBF\xBD"); }
 
 std::string ShiftJisToUtf8(std::string_view bytes) { return Convert("UTF-8", "SHIFT_JIS", bytes, "\xEF\xBF\xBD"); }

@@ -38,23 +38,6 @@ std::string WideToUtf8(std::wstring_view wide) {
   return out;
 }
 
-std::wstring Utf8ToWide(std::string_view utf8) {
-  std::wstring out;
-  out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) {
-    size_t n;
-    const char32_t c = DecodeUtf8(utf8, i, &n);
-    if (c >= 0x10000) {
-      out += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<wchar_t>(c);
-    }
-    i += n;
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string Gb18030ToUtf8(std::string_view bytes) {
@@ -93,22 +76,6 @@ std::string Utf8ToGbk(std::string_view utf8, std::string* unstorable) {
   }
   flush();
   if (unstorable) *unstorable = lostAll;
-  return out;
-}
-
-}  // namespace interop
-
-namespace interop {
-
-std::string Utf8ToGb18030(std::string_view utf8) {
-  const std::wstring wide = Utf8ToWide(utf8);
-  if (wide.empty() || wide.size() > static_cast<size_t>(std::numeric_limits<int>::max() / 4)) return {};
-  const int size = static_cast<int>(wide.size());
-  // 54936 takes no flags; a system without it fails here, and GBK serves.
-  const int n = WideCharToMultiByte(kGb18030CodePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return Utf8ToGbk(utf8);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(kGb18030CodePage, 0, wide.data(), size, out.data(), n, nullptr, nullptr);
   return out;
 }
 
