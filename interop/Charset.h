@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/Utf8.h"
+
 namespace interop {
 
 enum class Charset { Utf8, Utf16LE, Utf16BE, Gb18030, ShiftJis, Latin1 };
@@ -20,7 +22,7 @@ struct DetectedCharset {
 DetectedCharset DetectCharset(std::string_view bytes);
 
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsStrictUtf8(std::string_view bytes);
+using base::IsStrictUtf8;
 
 // A charset named by a vCard CHARSET parameter (letter case ignored); GB2312 and GBK are read as GB18030.
 // False for a name we do not know.
@@ -39,7 +41,7 @@ std::string Utf8ToGbk(std::string_view utf8, std::string* unstorable = nullptr);
 
 // One code point of UTF-8 at text[i]; *length receives its bytes (1 for a byte that starts no character,
 // which gives U+FFFD).
-char32_t DecodeUtf8(std::string_view text, size_t i, size_t* length);
-void AppendUtf8(std::string& out, char32_t c);
+using base::AppendUtf8;
+using base::DecodeUtf8;
 
 }  // namespace interop
