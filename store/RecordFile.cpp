@@ -6,6 +6,7 @@
 #include <new>
 
 #include "os/Handle.h"
+#include "store/CodePageUnits.h"
 #include "store/RecordText.h"
 #include "store/ValueCodec.h"
 
@@ -17,6 +18,9 @@ namespace {
 // (ReadContactField's largest buffer) then applies.
 constexpr DWORD kLargestWholeRead = 32u << 20;
 
+}  // namespace
+
+// Ill-formed bytes become what the system makes of them, as in the profile reader.
 std::u16string ToUnits(UINT codePage, std::string_view bytes) {
   if (bytes.empty() || bytes.size() > INT_MAX) return {};
   const int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
@@ -26,6 +30,8 @@ std::u16string ToUnits(UINT codePage, std::string_view bytes) {
                       reinterpret_cast<wchar_t*>(units.data()), n);
   return units;
 }
+
+namespace {
 
 // The profile functions convert with the process's ANSI code page (CP_ACP), not a named one: to give what
 // they give, so does this reader.

@@ -9,6 +9,7 @@
 
 #include "base/Text.h"
 #include "os/Handle.h"
+#include "store/CodePageUnits.h"
 #include "store/RecordBytes.h"
 #include "store/RecordText.h"
 #include "store/UnicodeText.h"
@@ -37,18 +38,6 @@ class GbkCodePage final : public ProfileCodePage {
   std::u16string Utf8ToUnits(std::string_view bytes) const override { return ToUnits(CP_UTF8, bytes); }
   std::string UnitsToAnsi(std::u16string_view units) const override {
     return base::WideToGbk(std::wstring(units.begin(), units.end()));
-  }
-
- private:
-  // As the profile reader converts a file: ill-formed bytes become what the system makes of them.
-  static std::u16string ToUnits(UINT codePage, std::string_view bytes) {
-    if (bytes.empty() || bytes.size() > INT_MAX) return {};
-    const int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    if (n <= 0) return {};
-    std::u16string units(static_cast<size_t>(n), u'\0');
-    MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()),
-                        reinterpret_cast<wchar_t*>(units.data()), n);
-    return units;
   }
 };
 

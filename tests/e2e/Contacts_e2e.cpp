@@ -311,9 +311,16 @@ TEST(Contacts, FailedWritesAreReportedNeverAsSuccess) {
   EXPECT_EQ(box.text, "添加失败！\r\n联系人没有保存：文件正被其他程序使用，谢谢！");
   EXPECT_FALSE(FileExists(s.install.PhotoPath("张三")));
 
-  // Both data folders missing: nothing stored, and the message says so.
-  ASSERT_TRUE(RemoveTree(s.install.Path("data")));
-  box = add.Create();
+}
+
+// Both data folders missing: nothing stored, and the message says so.
+TEST(Contacts, NoDataFolderStoresNothingAndSaysSo) {
+  Session s("", [](const Install& install) { ASSERT_TRUE(RemoveTree(install.Path("data"))); });
+  ASSERT_TRUE(s.query);
+  AddForm add(s);
+  ASSERT_TRUE(add.window);
+  add.Fill(kZhang);
+  const MessageBoxInfo box = add.Create();
   EXPECT_NE(box.text, kAdded);
   EXPECT_NE(box.text.find("没有保存"), std::string::npos) << box.text;
   EXPECT_NE(box.text.find("文件夹不存在"), std::string::npos) << box.text;
@@ -322,13 +329,14 @@ TEST(Contacts, FailedWritesAreReportedNeverAsSuccess) {
 
 // The photo is written only once the record is stored: a record that fails keeps the old photo whole.
 TEST(Contacts, ARecordThatCannotBeStoredKeepsTheOldPhoto) {
-  Session s;
+  Session s("", [](const Install& install) {
+    ASSERT_TRUE(WriteFileText(install.PhotoPath("张三"), "old photo"));
+    ASSERT_TRUE(RemoveTree(install.Path("data\\联系人资料")));
+  });
   ASSERT_TRUE(s.query);
   AddForm add(s);
   ASSERT_TRUE(add.window);
   add.Fill(kZhang);
-  ASSERT_TRUE(WriteFileText(s.install.PhotoPath("张三"), "old photo"));
-  ASSERT_TRUE(RemoveTree(s.install.Path("data\\联系人资料")));
   const MessageBoxInfo box = add.Create();
   EXPECT_EQ(box.text, "添加失败！\r\n联系人没有保存：文件夹不存在，谢谢！");
   EXPECT_EQ(ReadFileText(s.install.PhotoPath("张三")), "old photo");

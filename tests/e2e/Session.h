@@ -25,7 +25,11 @@ struct Session {
   HWND query = nullptr;
   std::map<std::string, HWND> q;
 
-  explicit Session(const std::string& folder = "") : install(folder), app(install) {
+  explicit Session(const std::string& folder = "") : Session(folder, [](const Install&) {}) {}
+  // before changes the install before the program starts: a folder removed while it runs stays until the
+  // program lets go of it (its watch on the record folder holds it open), as the system removes folders.
+  template <typename Before>
+  Session(const std::string& folder, const Before& before) : install(folder), app((before(install), install)) {
     query = app.WaitWindow(kQueryCaption);
     if (query) q = QueryControls(query);
   }
