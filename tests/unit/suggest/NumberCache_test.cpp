@@ -70,8 +70,10 @@ TEST(NumberCache, RoundTrip) {
     EXPECT_EQ(parsed, c.cache) << c.what;
   }
   NumberCache many{"D:\\\xC1\xAA\xCF\xB5\xC8\xCB", {}};
-  for (int i = 0; i < 10000; ++i)
-    many.records.push_back({"n" + std::to_string(i), uint64_t(i) << 40, uint64_t(i), "139" + std::to_string(i), ""});
+  for (int i = 0; i < 10000; ++i) {
+    const std::string n = std::to_string(i);
+    many.records.push_back({n, uint64_t(i) << 40, uint64_t(i), std::string("139").append(n), ""});
+  }
   NumberCache parsed;
   ASSERT_EQ(Parse(Written(many), &parsed), CacheFault::None);
   EXPECT_EQ(parsed, many);
