@@ -3,9 +3,11 @@
 // in memory and, between runs, in a cache file (NumberCacheFile.h). The window's thread owns the list and
 // matches; the reader shares only two queues with it.
 //
-// A record rewritten with the same size and the same last-write time looks unchanged to the cache. That can
-// only happen within the file system's time step (2 s on FAT) of the time it was read, so numbers read from a
-// record written that recently are not kept between runs; only a last-write time set back by hand remains.
+// A record rewritten with the same size and the same last-write time looks unchanged to the cache: the one
+// case it can miss. By the clock that can only happen within the file system's time step (2 s on FAT) of the
+// time it was read, so numbers read from a record written less than 10 s before are not kept between runs.
+// What remains is a record given an older time on purpose (a tool that sets it, a copy that keeps it) with
+// exactly the time and size of the one it replaces.
 #include "query/ContactSuggestions.h"
 
 #include <windows.h>
