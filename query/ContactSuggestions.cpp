@@ -1,6 +1,13 @@
 // The search box's suggestions: the names of the record folder, prepared once per listing, and the numbers of
-// the records (联系电话, 腾讯QQ), read by a thread of their own and kept in memory by each file's last-write
-// time and size. The window's thread owns the list and matches; the reader shares only two queues with it.
+// the records (联系电话, 腾讯QQ), read by a thread of their own and kept by each file's last-write time and size,
+// in memory and, between runs, in a cache file (NumberCacheFile.h). The window's thread owns the list and
+// matches; the reader shares only two queues with it.
+//
+// A record rewritten with the same size and the same last-write time looks unchanged to the cache: the one
+// case it can miss. By the clock that can only happen within the file system's time step (2 s on FAT) of the
+// time it was read, so numbers read from a record written less than 10 s before are not kept between runs.
+// What remains is a record given an older time on purpose (a tool that sets it, a copy that keeps it) with
+// exactly the time and size of the one it replaces.
 #include "query/ContactSuggestions.h"
 
 #include <windows.h>
@@ -14,11 +21,15 @@
 #include <unordered_map>
 #include <utility>
 
+#include "os/Handle.h"
+#include "query/NumberCacheFile.h"
 #include "query/QueryWindow.h"
 #include "store/ContactListing.h"
 #include "store/ContactStore.h"
 #include "store/RecordText.h"
+#include "store/ValueCodec.h"
 #include "suggest/NameMatch.h"
+#include "suggest/NumberCache.h"
 
 namespace query {
 
@@ -26,6 +37,10 @@ namespace {
 
 constexpr size_t kShownSuggestions = 8;
 constexpr size_t kBatch = 32;             // records read between two hand-overs to the window's thread
+constexpr size_t kCachedBatch = 2048;     // numbers taken from the cache between two hand-overs
+// Numbers read from a record written this shortly before are not kept between runs (FAT's step is 2 s).
+constexpr uint64_t kSettledTicks = 10 * 10000000ull;  // in FILETIME's 100 ns
+constexpr uint64_t kLargestWholeRead = 32u << 20;    // as store::ReadContactFields reads at once
 constexpr double kPieceMilliseconds = 8;  // without the reader: half a frame, so that the window keeps answering
 constexpr size_t kPhoneField = 7;         // 联系电话
 constexpr size_t kQqField = 5;            // 腾讯QQ
@@ -58,7 +73,55 @@ struct Listing {
   std::vector<Contact> list;
 };
 
-// A record that cannot be read, or is none, gives empty numbers: it matches by name only.
+uint64_t Join(DWORD high, DWORD low) { return (uint64_t{high} << 32) | low; }
+
+// A record's numbers as store::ReadContactFields gives them, from one read; and whether they may be kept
+// between runs, with the last-write time and size of the file they were read from.
+struct RecordNumbers {
+  ReadNumbers numbers;
+  bool settled = false;
+  uint64_t lastWrite = 0, size = 0;
+};
+
+// A record that cannot be read, or is none, gives empty numbers: it matches by name only, and is not cached.
+RecordNumbers ReadRecord(Wanted w) {
+  RecordNumbers out;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);  // before the read: a write after it gives a later time
+  const os::UniqueFile file(CreateFileA(store::ContactRecordPath(w.name).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Not GetFileInformationByHandle: under Wine it asks for the volume too, which doubles the read's cost.
+  FILETIME written;
+  LARGE_INTEGER size{};
+  if (!file || !GetFileTime(file.Get(), nullptr, nullptr, &written) || !GetFileSizeEx(file.Get(), &size)) {
+    out.numbers.of = std::move(w);
+    return out;
+  }
+  out.lastWrite = Join(written.dwHighDateTime, written.dwLowDateTime);
+  out.size = static_cast<uint64_t>(size.QuadPart);
+  std::string bytes;
+  bool read = false;
+  if (out.size <= kLargestWholeRead) {
+    bytes.resize(static_cast<size_t>(out.size));
+    DWORD got = 0;
+    read = bytes.empty() || ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    bytes.resize(got);
+  }
+  if (!read) {
+    // Larger than any record of ours: the profile functions read it, and it is read again at each start.
+    std::array<std::string, 10> fields = store::ReadContactFields(w.name);
+    out.numbers = {std::move(w), std::move(fields[kPhoneField]), std::move(fields[kQqField])};
+    return out;
+  }
+  const store::ContactField fields[2] = {store::kContactFields[kPhoneField], store::kContactFields[kQqField]};
+  const std::vector<std::string> stored = store::StoredFieldValues(bytes, fields, store::SystemProfileCodePage());
+  out.numbers = {std::move(w), store::DecodeProfileValue(stored[0]), store::DecodeProfileValue(stored[1])};
+  out.settled = bytes.size() == out.size && out.lastWrite + kSettledTicks <= Join(now.dwHighDateTime, now.dwLowDateTime);
+  return out;
+}
+
+// The window thread's own reading, when there is no reader: nothing is cached from it.
 ReadNumbers ReadRecordNumbers(Wanted w) {
   std::array<std::string, 10> fields = store::ReadContactFields(w.name);
   return {std::move(w), std::move(fields[kPhoneField]), std::move(fields[kQqField])};
@@ -72,8 +135,10 @@ std::vector<Wanted> WantedOf(const std::vector<Contact>& list) {
   return wanted;
 }
 
-// The reading thread. It lists the folder once at its start and hands that listing over; then it reads what
-// the window's thread wants, in batches, and waits when there is nothing to read. It never touches a window.
+// The reading thread. It loads the cache and lists the folder once at its start, and hands that listing over
+// with the cached numbers of the unchanged records; then it gives what the window's thread wants, from the
+// cache or read, in batches. When there is nothing left to read and something new was read, it writes the
+// cache, and again on its way out; then it waits. It never touches a window.
 class NumberReader {
  public:
   NumberReader() = default;
@@ -158,33 +223,111 @@ class NumberReader {
   }
 
  private:
+  // The numbers the reader knows: loaded from the cache or read, by name as the listing gives it. Only the
+  // reading thread touches them.
+  struct Known {
+    uint64_t lastWrite = 0, size = 0;
+    std::string phone, qq;
+    bool seen = false;  // asked for (or listed) in this run
+  };
+
   void Run() noexcept {
     // Idle time: the window's thread goes first.
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
     try {
+      LoadCache();
       ListFirst();
       std::vector<Wanted> batch;
+      std::vector<ReadNumbers> cached;
       for (;;) {
         {
           std::unique_lock<std::mutex> l(lock_);
+          if (dirty_ && !stopping_ && next_ == wanted_.size()) {
+            // All that was wanted is given: every name listed since the start was seen.
+            allSeen_ = true;
+            l.unlock();
+            StoreCache();
+            continue;
+          }
           wake_.wait(l, [&] { return stopping_ || next_ < wanted_.size(); });
           if (stopping_) break;
           batch.clear();
-          for (; next_ < wanted_.size() && batch.size() < kBatch; ++next_) batch.push_back(std::move(wanted_[next_]));
+          cached.clear();
+          for (; next_ < wanted_.size() && batch.size() < kBatch && cached.size() < kCachedBatch; ++next_) {
+            Wanted& w = wanted_[next_];
+            if (Known* k = Cached(w)) {
+              cached.push_back({std::move(w), k->phone, k->qq});
+            } else {
+              batch.push_back(std::move(w));
+            }
+          }
+          for (ReadNumbers& r : cached) read_.push_back(std::move(r));
         }
         std::vector<ReadNumbers> read;
         read.reserve(batch.size());
         for (Wanted& w : batch) {
-          if (stopping_) return End();
-          read.push_back(ReadRecordNumbers(std::move(w)));
+          if (stopping_) break;
+          RecordNumbers r = ReadRecord(std::move(w));
+          Remember(r);
+          read.push_back(std::move(r.numbers));
         }
         std::lock_guard<std::mutex> l(lock_);
         for (ReadNumbers& r : read) read_.push_back(std::move(r));
       }
+      // On the way out (the window goes): what was read so far is kept for the next start.
+      if (dirty_) StoreCache();
     } catch (...) {
       // Out of memory, most likely: the window's thread reads what is left.
     }
     End();
+  }
+
+  // The cache's numbers for the record as listed: only when its last-write time and size are the same.
+  Known* Cached(const Wanted& w) {
+    const auto found = known_.find(w.name);
+    if (found == known_.end()) return nullptr;
+    found->second.seen = true;
+    if (found->second.lastWrite != w.lastWrite || found->second.size != w.size) return nullptr;
+    return &found->second;
+  }
+
+  void Remember(const RecordNumbers& r) {
+    const auto found = known_.find(r.numbers.of.name);
+    if (!r.settled) {
+      // Read again at the next start: too recent to trust its time, or unreadable.
+      if (found != known_.end()) {
+        known_.erase(found);
+        dirty_ = true;
+      }
+      return;
+    }
+    Known& k = found != known_.end() ? found->second : known_[r.numbers.of.name];
+    k = {r.lastWrite, r.size, r.numbers.phone, r.numbers.qq, true};
+    dirty_ = true;
+  }
+
+  void LoadCache() {
+    known_.clear();
+    dirty_ = false;
+    allSeen_ = false;
+    cacheFile_ = NumberCacheFileOf();
+    suggest::NumberCache cache = LoadNumberCache(cacheFile_);
+    known_.reserve(cache.records.size());
+    for (suggest::CachedNumbers& n : cache.records)
+      known_.emplace(std::move(n.name), Known{n.lastWrite, n.size, std::move(n.phone), std::move(n.qq), false});
+  }
+
+  // The numbers of the names seen in this run; until all were seen, those of the others too (a start cut
+  // short loses nothing of the cache). A record removed leaves the cache at the start after.
+  void StoreCache() {
+    suggest::NumberCache cache;
+    cache.folder = cacheFile_.key;
+    cache.records.reserve(known_.size());
+    for (const auto& [name, k] : known_) {
+      if (k.seen || !allSeen_) cache.records.push_back({name, k.lastWrite, k.size, k.phone, k.qq});
+    }
+    StoreNumberCache(cacheFile_, cache);
+    dirty_ = false;
   }
 
   void ListFirst() {
@@ -197,6 +340,11 @@ class NumberReader {
       k.name = std::move(l.name);
       k.lastWrite = l.lastWrite;
       k.size = l.size;
+      if (const Known* known = Cached({k.name, k.lastWrite, k.size})) {
+        k.phone = known->phone;
+        k.qq = known->qq;
+        k.numbersRead = true;
+      }
       listing.list.push_back(std::move(k));
     }
     std::vector<Wanted> wanted = WantedOf(listing.list);
@@ -221,6 +369,10 @@ class NumberReader {
   std::vector<Wanted> wanted_;
   size_t next_ = 0;
   std::vector<ReadNumbers> read_;
+  std::unordered_map<std::string, Known> known_;
+  NumberCacheFile cacheFile_;
+  bool dirty_ = false;    // something read since the cache was written
+  bool allSeen_ = false;  // everything wanted since the start was given
   std::thread thread_;  // last: started once the rest is made
 };
 
@@ -374,6 +526,11 @@ void ForgetContacts() {
   c.watch = store::RecordFolderWatch();
   c.list.clear();
   Index(c);
+}
+
+void ForgetNumberCache() {
+  const NumberCacheFile file = NumberCacheFileOf();
+  if (!file.path.empty()) DeleteFileW(file.path.c_str());
 }
 
 const platform::SuggestSource kContactSuggestions{SuggestContacts, ReadContactNumbers, SearchContact,

@@ -13,7 +13,9 @@ namespace query {
 extern const platform::SuggestSource kContactSuggestions;
 
 // Lists the record folder and reads the numbers of every record on a thread of its own, at a low priority:
-// the first digits typed find most of them read already. A second call while it runs does nothing.
+// the first digits typed find most of them read already. The numbers of the records unchanged since the last
+// run come from a cache kept between runs; the reading thread writes it once it has read the rest, and as it
+// ends. A second call while it runs does nothing.
 void StartReadingContacts() noexcept;
 // Asks that thread to end, and waits for the record it is reading.
 void StopReadingContacts() noexcept;
@@ -25,7 +27,10 @@ std::vector<platform::Suggestion> SuggestContacts(const std::string& text, bool*
 // Takes the numbers read since the last call. A record read before is read again only when its last-write
 // time or size has changed. Without the reading thread, reads some itself, for a few milliseconds.
 void ReadContactNumbers();
-// Stops the reading and forgets all that was listed and read (the benchmark's cold start).
+// Stops the reading and forgets all that was listed and read, as a new start would: the numbers cache kept
+// between runs stays.
 void ForgetContacts();
+// Removes the numbers cache of the record folder (a start without it). Called with the reading stopped.
+void ForgetNumberCache();
 
 }  // namespace query

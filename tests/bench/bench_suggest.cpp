@@ -5,8 +5,10 @@
 // Then, at 10,000, digits typed at start and half a second after: the time from the start until their number
 // matches are all shown, asked at each tick of the list's timer as the window asks, by the earlier way (read
 // on the window's thread in 8 ms pieces once digits are typed, two profile reads a record, every name matched
-// after each piece) and by the reading thread; a name typed at start; and the yardstick, the folder listed and
-// each record opened and read once on one thread. In turns, in one run.
+// after each piece), by the reading thread without the numbers cache, and by the reading thread at a second
+// start, with the cache the first one wrote; a name typed at start; and the yardstick, the folder listed and
+// each record opened and read once on one thread. In turns, in one run. The records are dated a day back, as
+// a store's records are: numbers read from a record written moments before are not cached.
 #include <windows.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include "os/Files.h"
 #include "os/RunDirectory.h"
 #include "query/ContactSuggestions.h"
+#include "query/NumberCacheFile.h"
 #include "store/ContactStore.h"
 #include "tests/bench/BenchClock.h"
 #include "tests/bench/BenchStore.h"
@@ -53,10 +56,22 @@ bool MakeStore(const std::string& root, int contacts) {
   CreateDirectoryA((root + "\\data").c_str(), nullptr);
   CreateDirectoryA((root + "\\data\\联系人资料").c_str(), nullptr);
   store::SetRootForTesting(root);
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
+  t.QuadPart -= 24ull * 3600 * 10000000;
+  const FILETIME dayAgo{t.LowPart, t.HighPart};
   for (int i = 0; i < contacts; ++i) {
     const std::string name = Hanzi(kSurnames, i % 100) + Hanzi(kGiven, i / 100);
     const std::string text = RecordText(name, i);
-    if (!os::WriteFileBytes(store::ContactRecordPath(name), text.data(), text.size())) return false;
+    HANDLE f = CreateFileA(store::ContactRecordPath(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    DWORD put = 0;
+    const bool ok = WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) &&
+                    put == text.size() && SetFileTime(f, nullptr, nullptr, &dayAgo);
+    CloseHandle(f);
+    if (!ok) return false;
   }
   return true;
 }
@@ -201,6 +216,13 @@ AfterStart RunAfterStart(Way way, const std::string& text, DWORD typedAfterMs = 
 const Way kEarlier{[] { earlier::Forget(); }, earlier::Suggest, earlier::ReadPiece, [] { earlier::Forget(); }};
 const Way kThread{[] {
                     query::ForgetContacts();
+                    query::ForgetNumberCache();
+                    query::StartReadingContacts();
+                  },
+                  query::SuggestContacts, query::ReadContactNumbers, query::ForgetContacts};
+// A second start: the cache is the one the run before wrote as it ended.
+const Way kCached{[] {
+                    query::ForgetContacts();
                     query::StartReadingContacts();
                   },
                   query::SuggestContacts, query::ReadContactNumbers, query::ForgetContacts};
@@ -227,8 +249,10 @@ double ListAndReadEach() {
 
 constexpr int kAfterStartRounds = 3;
 constexpr DWORD kTypedLaterMs = 500;
-AfterStart earlierDigits, threadDigits, earlierName, threadName, earlierLater, threadLater;
+AfterStart earlierDigits, threadDigits, cachedDigits, earlierName, threadName, earlierLater, threadLater,
+    cachedLater;
 double yardstick = 0;
+long long cacheBytes = -1;
 bool sameLines = true;
 
 AfterStart MedianOf(const std::vector<AfterStart>& runs) {
@@ -244,27 +268,36 @@ AfterStart MedianOf(const std::vector<AfterStart>& runs) {
 
 // Side by side, in turns: the two ways see the same machine and the same file cache.
 void AfterStartRuns() {
-  std::vector<AfterStart> e, t, en, tn, el, tl;
+  std::vector<AfterStart> e, t, c, en, tn, el, tl, cl;
   std::vector<double> y;
   for (int i = 0; i < kAfterStartRounds; ++i) {
     y.push_back(ListAndReadEach());
     e.push_back(RunAfterStart(kEarlier, "1390"));
     t.push_back(RunAfterStart(kThread, "1390"));
+    c.push_back(RunAfterStart(kCached, "1390"));
     en.push_back(RunAfterStart(kEarlier, "zs"));
     tn.push_back(RunAfterStart(kThread, "zs"));
     el.push_back(RunAfterStart(kEarlier, "1390", kTypedLaterMs));
     tl.push_back(RunAfterStart(kThread, "1390", kTypedLaterMs));
-    sameLines = sameLines && e.back().lines == t.back().lines && en.back().lines == tn.back().lines &&
-                el.back().lines == t.back().lines && tl.back().lines == t.back().lines;
+    cl.push_back(RunAfterStart(kCached, "1390", kTypedLaterMs));
+    sameLines = sameLines && e.back().lines == t.back().lines && c.back().lines == t.back().lines &&
+                en.back().lines == tn.back().lines && el.back().lines == t.back().lines &&
+                tl.back().lines == t.back().lines && cl.back().lines == t.back().lines;
   }
   query::ForgetContacts();
+  WIN32_FILE_ATTRIBUTE_DATA cache;
+  if (GetFileAttributesExW(query::NumberCacheFileOf().path.c_str(), GetFileExInfoStandard, &cache))
+    cacheBytes = (static_cast<long long>(cache.nFileSizeHigh) << 32) | cache.nFileSizeLow;
+  query::ForgetNumberCache();
   yardstick = bench::Median(y);
   earlierDigits = MedianOf(e);
   threadDigits = MedianOf(t);
+  cachedDigits = MedianOf(c);
   earlierName = MedianOf(en);
   threadName = MedianOf(tn);
   earlierLater = MedianOf(el);
   threadLater = MedianOf(tl);
+  cachedLater = MedianOf(cl);
 }
 
 }  // namespace
@@ -332,21 +365,26 @@ int main() {
 
   std::printf("\ntyped at start, 10,000 contacts, median of %d (ms from the start of the reading)\n",
               kAfterStartRounds);
-  std::printf("%-44s %11s %11s %11s %13s\n", "", "first list", "final list", "all shown", "longest tick");
+  std::printf("%-50s %11s %11s %11s %13s\n", "", "first list", "final list", "all shown", "longest tick");
   const auto line = [](const char* what, const AfterStart& r) {
-    std::printf("%-44s %11.1f %11.1f %11.1f %13.1f\n", what, r.firstShown, r.finalShown, r.allShown, r.longestTick);
+    std::printf("%-50s %11.1f %11.1f %11.1f %13.1f\n", what, r.firstShown, r.finalShown, r.allShown, r.longestTick);
   };
   line("digits \"1390\", earlier way (window's thread)", earlierDigits);
   line("digits \"1390\", reading thread", threadDigits);
+  line("digits \"1390\", reading thread, with the cache", cachedDigits);
   line("name \"zs\", earlier way", earlierName);
   line("name \"zs\", reading thread", threadName);
   line("digits typed 0.5 s after start, earlier way", earlierLater);
   line("digits typed 0.5 s after start, reading thread", threadLater);
-  std::printf("%-44s %11s %11s %11.1f\n", "yardstick: list, then open and read each", "", "", yardstick);
+  line("digits typed 0.5 s after start, with the cache", cachedLater);
+  std::printf("%-50s %11s %11s %11.1f\n", "yardstick: list, then open and read each", "", "", yardstick);
   std::printf("digits at once, all shown: reading thread / earlier way %.3f, reading thread / yardstick %.2f, "
               "earlier way / yardstick %.2f\n",
               threadDigits.allShown / earlierDigits.allShown, threadDigits.allShown / yardstick,
               earlierDigits.allShown / yardstick);
+  std::printf("digits at once, all shown: with the cache / reading thread %.3f, with the cache / yardstick %.2f\n",
+              cachedDigits.allShown / threadDigits.allShown, cachedDigits.allShown / yardstick);
+  std::printf("the cache file at 10,000: %lld bytes\n", cacheBytes);
   std::printf("the same lines every way: %s\n", sameLines ? "yes" : "NO");
   return sameLines ? 0 : 1;
 }

@@ -40,6 +40,7 @@ std::vector<std::string> LinesOf(HWND list) {
 }
 
 struct Suggesting : Session {
+  using Session::Session;
   HWND box() { return q.at("编辑框11"); }
   // The program's control with the keyboard focus.
   HWND Focus() {
@@ -264,6 +265,63 @@ TEST(Suggestions, ANumberChangedOrAddedWhileTheProgramRunsIsFoundByItsNewDigits)
   s.ClearBox();
   ASSERT_TRUE(s.Press({"1", "3", "8"}));
   EXPECT_TRUE(s.WaitNoList()) << "the old number no longer matches";
+}
+
+// A record as another program leaves it: written beside, dated, then moved into place whole (a move keeps the
+// date), so that the program never sees it half made or with another date.
+void PlaceRecord(Suggesting& s, const std::string& name, const std::string& text, const FILETIME& written) {
+  const std::string beside = s.install.Path("data\\" + name + ".tmp");
+  ASSERT_TRUE(WriteFileText(beside, text));
+  HANDLE f = CreateFileA(beside.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(SetFileTime(f, nullptr, nullptr, &written));
+  CloseHandle(f);
+  ASSERT_TRUE(MoveFileExA(beside.c_str(), s.install.RecordPath(name).c_str(), MOVEFILE_REPLACE_EXISTING));
+}
+
+FILETIME HoursAgo(int hours) {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
+  t.QuadPart -= hours * 3600ull * 10000000;
+  return {t.LowPart, t.HighPart};
+}
+
+TEST(Suggestions, ANumberChangedWhileTheProgramWasNotRunningIsFoundByItsNewDigits) {
+  const FILETIME dayAgo = HoursAgo(24);
+  const std::string folder = "suggest-number-changed-between-runs";
+  {
+    Suggesting s(folder);
+    ASSERT_TRUE(s.query);
+    PlaceRecord(s, "张三", Record("张三", "13855550000"), dayAgo);
+    PlaceRecord(s, "李小四", Record("李小四", "", "13857777"), dayAgo);
+    s.FocusBox();
+    ASSERT_TRUE(s.Press({"1", "3", "8", "5"}));
+    const std::vector<std::string> both = {"张三  13855550000", "李小四  13857777"};
+    ASSERT_EQ(s.WaitLines(both, 10000), both);
+    XKey("Escape");
+    EXPECT_TRUE(s.WaitNoList());
+    XKey("Escape");
+    ASSERT_EQ(s.app.WaitExit(), 0);
+  }
+  // The same folder again, its records as they were but one: 张三's number changed to one of the same
+  // length, later. 李小四's record is held by another program: unreadable, unchanged, its number is the one
+  // the last run read.
+  Suggesting s(folder);
+  ASSERT_TRUE(s.query);
+  PlaceRecord(s, "张三", Record("张三", "13866660000"), HoursAgo(1));
+  PlaceRecord(s, "李小四", Record("李小四", "", "13857777"), dayAgo);
+  HANDLE held = CreateFileA(s.install.RecordPath("李小四").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  s.FocusBox();
+  ASSERT_TRUE(s.Press({"1", "3", "8"}));
+  const std::vector<std::string> now = {"张三  13866660000", "李小四  13857777"};
+  EXPECT_EQ(s.WaitLines(now, 10000), now);
+  s.ClearBox();
+  ASSERT_TRUE(s.Press({"5", "5", "5", "5"}));
+  EXPECT_TRUE(s.WaitNoList()) << "the old number no longer matches";
+  CloseHandle(held);
 }
 
 TEST(Suggestions, AnAddedContactIsSuggestedAndADeletedOneNoLonger) {

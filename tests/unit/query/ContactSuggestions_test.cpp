@@ -1,17 +1,20 @@
 // The search box's suggestions over a real record folder: numbers read by the reading thread from its start,
-// merged into the shown hits as they come, and read again for records added or changed while it runs.
+// merged into the shown hits as they come, and read again for records added or changed while it runs; the
+// numbers cache kept between runs, which never wins over a changed record.
 #include "query/ContactSuggestions.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "os/Files.h"
 #include "os/Handle.h"
 #include "os/RunDirectory.h"
+#include "query/NumberCacheFile.h"
 #include "store/ContactStore.h"
 #include "tests/unit/store/StoreTestTree.h"
 
@@ -47,14 +50,27 @@ struct ContactSuggestions : ::testing::Test {
     CreateDirectoryA((root + "\\data\\联系人资料").c_str(), nullptr);
     store::SetRootForTesting(root);
     query::ForgetContacts();
+    query::ForgetNumberCache();
   }
   void TearDown() override {
     query::ForgetContacts();
+    query::ForgetNumberCache();
     store_test::RemoveTree(root);
     store::SetRootForTesting("");
   }
+  // Written now, or last written a day ago: numbers read from a record written only just now are not cached.
+  bool old = false;
   void Write(const std::string& name, const std::string& text) {
     ASSERT_TRUE(os::WriteFileBytes(store::ContactRecordPath(name), text.data(), text.size()));
+    if (!old) return;
+    const os::UniqueFile f(CreateFileA(store::ContactRecordPath(name).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
+    t.QuadPart -= 24ull * 3600 * 10000000;
+    const FILETIME dayAgo{t.LowPart, t.HighPart};
+    ASSERT_TRUE(f && SetFileTime(f.Get(), nullptr, nullptr, &dayAgo));
   }
   // Two Hanzi names, as many as asked, each with a number that no test asks for.
   void WriteFillers(int count) {
@@ -175,6 +191,138 @@ TEST_F(ContactSuggestions, UnreadableRecordsMatchByNameOnly) {
   query::StartReadingContacts();
   EXPECT_EQ(AskUntilAllRead("1380").lines, kHits);
   EXPECT_EQ(Ask("suo").lines, std::vector<std::string>{"锁"});
+}
+
+// The records in the cache file, by name and numbers; empty when it is missing or does not parse.
+std::vector<std::string> CachedRecords() {
+  std::vector<std::string> out;
+  for (const suggest::CachedNumbers& n : query::LoadNumberCache(query::NumberCacheFileOf()).records)
+    out.push_back(n.name + " " + n.phone + " " + n.qq);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A run as the window has one: started, every number taken, ended (the cache written on the way out).
+void RunOnce() {
+  query::ForgetContacts();
+  query::StartReadingContacts();
+  ContactSuggestions::AskUntilAllRead("1380");
+  query::StopReadingContacts();
+}
+
+TEST_F(ContactSuggestions, ANumberChangedWhileNotRunningIsFoundByItsNewDigits) {
+  old = true;
+  WriteHits(*this);
+  Write("王五", Record("王五", "13855552222"));
+  Write("赵小六", Record("赵小六", "", "55557777"));
+  RunOnce();
+  ASSERT_EQ(CachedRecords().size(), 13u);
+  EXPECT_EQ(CachedRecords()[0], "1380  ");
+  // Changed while the program does not run, each to the same size: a new last-write time.
+  old = false;
+  Write("王五", Record("王五", "13866662222"));
+  Write("赵小六", Record("赵小六", "", "66667777"));
+  query::ForgetContacts();
+  query::StartReadingContacts();
+  EXPECT_EQ(AskUntilAllRead("6666").lines, (std::vector<std::string>{"王五  13866662222", "赵小六  66667777"}));
+  EXPECT_TRUE(AskUntilAllRead("5555").lines.empty());
+  EXPECT_EQ(AskUntilAllRead("1380").lines, kHits);
+  query::StopReadingContacts();
+  // Read only just now: the cache keeps them out until their times are old enough to trust.
+  EXPECT_EQ(CachedRecords().size(), 11u);
+}
+
+TEST_F(ContactSuggestions, UnchangedRecordsTakeTheirNumbersFromTheCache) {
+  old = true;
+  WriteHits(*this);
+  Write("锁", Record("锁", "13800000000"));
+  RunOnce();
+  ASSERT_EQ(CachedRecords().size(), 12u);
+  // Held by another program: unreadable, yet unchanged, so the cache's number is its number.
+  const os::UniqueFile held(CreateFileA(store::ContactRecordPath("锁").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held);
+  query::ForgetContacts();
+  query::StartReadingContacts();
+  EXPECT_EQ(AskUntilAllRead("13800000").lines, std::vector<std::string>{"锁  13800000000"});
+}
+
+TEST_F(ContactSuggestions, ADamagedCacheIsIgnoredAndRebuilt) {
+  old = true;
+  WriteHits(*this);
+  Write("锁", Record("锁", "13800000000"));
+  RunOnce();
+  const query::NumberCacheFile file = query::NumberCacheFileOf();
+  ASSERT_FALSE(file.path.empty());
+  std::string good;
+  {
+    const base::Bytes b = suggest::WriteNumberCache(query::LoadNumberCache(file));
+    good.assign(b.begin(), b.end());
+  }
+  ASSERT_GT(good.size(), 100u);
+  const std::vector<std::string> rebuilt = CachedRecords();
+  std::string flipped = good;
+  flipped[good.size() / 2] ^= 0x20;
+  suggest::NumberCache otherFolder = query::LoadNumberCache(file);
+  otherFolder.folder += "\\x";
+  for (suggest::CachedNumbers& n : otherFolder.records) n.phone = n.qq = "13800000000";
+  const base::Bytes other = suggest::WriteNumberCache(otherFolder);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } kDamaged[] = {
+      {"empty", ""},
+      {"cut in half", good.substr(0, good.size() / 2)},
+      {"cut by its checksum", good.substr(0, good.size() - 8)},
+      {"a byte changed", flipped},
+      {"a megabyte of noise", std::string(1 << 20, '\x5A')},
+      {"another folder's", std::string(other.begin(), other.end())},
+  };
+  for (const auto& d : kDamaged) {
+    {
+      const os::UniqueFile f(CreateFileW(file.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+      DWORD put = 0;
+      ASSERT_TRUE(f && WriteFile(f.Get(), d.bytes.data(), static_cast<DWORD>(d.bytes.size()), &put, nullptr))
+          << d.what;
+    }
+    // Held: were the damaged cache believed, its number would show.
+    {
+      const os::UniqueFile held(CreateFileA(store::ContactRecordPath("锁").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                            nullptr, OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(held);
+      query::ForgetContacts();
+      query::StartReadingContacts();
+      EXPECT_EQ(AskUntilAllRead("1380").lines, kHits) << d.what;
+      EXPECT_TRUE(AskUntilAllRead("00000000").lines.empty()) << d.what;
+      query::StopReadingContacts();
+    }
+    EXPECT_EQ(CachedRecords().size(), 11u) << d.what << ": rebuilt without the record it could not read";
+    RunOnce();
+    EXPECT_EQ(CachedRecords(), rebuilt) << d.what;
+  }
+}
+
+TEST_F(ContactSuggestions, AStartWithTheCacheShowsTheSameLinesAsAStartWithout) {
+  old = true;
+  WriteFillers(600);
+  WriteHits(*this);
+  old = false;  // a few records written just now: read from their files at every start
+  Write("王五", Record("王五", "13855552222"));
+  Write("赵六", Record("赵六", "", "13857777"));
+  const std::vector<std::string> asked = {"1380", "138", "1385", "9224", "92245", "555", "zl", "hao", "王"};
+  const auto linesOfEach = [&] {
+    std::vector<std::vector<std::string>> lines;
+    for (const std::string& text : asked) lines.push_back(AskUntilAllRead(text).lines);
+    return lines;
+  };
+  query::StartReadingContacts();
+  const std::vector<std::vector<std::string>> without = linesOfEach();
+  query::StopReadingContacts();
+  ASSERT_EQ(CachedRecords().size(), 611u);
+  query::ForgetContacts();
+  query::StartReadingContacts();
+  EXPECT_EQ(linesOfEach(), without);
+  for (size_t i = 0; i < asked.size(); ++i) EXPECT_FALSE(without[i].empty()) << asked[i];
 }
 
 }  // namespace
