@@ -402,9 +402,9 @@ TEST(Interop, NamesTooLongForAFileAreCutToTheLongestThatFits) {
   Session s;
   ASSERT_TRUE(s.query);
   auto zhang = [](size_t n) {
-    std::string s;
-    for (size_t i = 0; i < n; ++i) s += "张";
-    return s;
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += "张";
+    return out;
   };
   const std::string full = zhang(150), cut = zhang(83), second = zhang(82) + "(2)";
   const std::string file = WorkFile("long.vcf");

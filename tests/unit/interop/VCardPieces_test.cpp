@@ -233,7 +233,7 @@ TEST(VCardPieces, SamePastTheCaps) {
 // The reader holds a piece and the line being read, not the file: contacts are taken one at a time.
 TEST(VCardPieces, ContactsOneAtATime) {
   std::string file;
-  for (int i = 0; i < 50; ++i) file += Card("C" + std::to_string(i));
+  for (int i = 0; i < 50; ++i) file += Card(std::string("C") + std::to_string(i));
   file += "BEGIN:VCARD\r\nNOTE:nameless\r\nEND:VCARD\r\n";
   struct Counting : vcard::ByteSource {
     explicit Counting(std::string_view b) : bytes(b) {}
