@@ -1,5 +1,5 @@
-// Character sets of outside files: detection, UTF-8 and UTF-16 of our own, and the GBK/GB18030 conversions,
-// which each build supplies at its edge (code pages 936 and 54936 on Windows, iconv natively).
+// Character sets of outside files: detection, UTF-8, UTF-16 and GB18030 of our own, and the conversions
+// each build supplies at its edge (code pages 936 and 932 on Windows, iconv natively).
 // Texts inside interop are UTF-8; the store's GBK is reached only through these conversions.
 #pragma once
 
@@ -31,8 +31,12 @@ bool CharsetFromName(std::string_view name, Charset* charset);
 // Bytes in a charset to UTF-8; bytes that are no character become U+FFFD.
 std::string ToUtf8(std::string_view bytes, Charset charset);
 
-// Edge conversions (CharsetWin32.cpp or CharsetIconv.cpp).
+// GB18030 both ways (Gb18030.cpp, the same in every build). Reading takes GBK and code page 936 files too;
+// writing gives GBK text the bytes code page 936 gives it, and everything else its GB18030 code.
 std::string Gb18030ToUtf8(std::string_view bytes);
+std::string Utf8ToGb18030(std::string_view utf8);
+
+// Edge conversions (CharsetWin32.cpp or CharsetIconv.cpp).
 std::string GbkToUtf8(std::string_view gbk);  // the store's own texts (code page 936)
 std::string ShiftJisToUtf8(std::string_view bytes);  // cards from Japanese phones (code page 932)
 // UTF-8 to GBK; a character GBK cannot hold becomes '?', and unstorable (when given) receives those

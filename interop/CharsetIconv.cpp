@@ -34,8 +34,6 @@ std::string Convert(const char* to, const char* from, std::string_view in, const
 
 }  // namespace
 
-std::string Gb18030ToUtf8(std::string_view bytes) { return Convert("UTF-8", "GB18030", bytes, "\xEF\xBF\xBD"); }
-
 std::string ShiftJisToUtf8(std::string_view bytes) { return Convert("UTF-8", "SHIFT_JIS", bytes, "\xEF\xBF\xBD"); }
 
 std::string GbkToUtf8(std::string_view gbk) { return Convert("UTF-8", "GBK", gbk, "\xEF\xBF\xBD"); }

@@ -1,4 +1,4 @@
-// The code-page conversions on Windows: GB18030 (54936) and GBK (936), never with best fit.
+// The code-page conversions on Windows: GBK (936) and Shift-JIS (932), never with best fit.
 #include <windows.h>
 
 #include <limits>
@@ -9,8 +9,6 @@
 namespace interop {
 
 namespace {
-
-constexpr UINT kGb18030CodePage = 54936;
 
 std::wstring ToWide(UINT codePage, std::string_view bytes) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return {};
@@ -39,12 +37,6 @@ std::string WideToUtf8(std::wstring_view wide) {
 }
 
 }  // namespace
-
-std::string Gb18030ToUtf8(std::string_view bytes) {
-  std::wstring wide = ToWide(kGb18030CodePage, bytes);
-  if (wide.empty() && !bytes.empty()) wide = ToWide(base::kGbkCodePage, bytes);  // a system without 54936
-  return WideToUtf8(wide);
-}
 
 std::string ShiftJisToUtf8(std::string_view bytes) { return WideToUtf8(ToWide(932, bytes)); }
 

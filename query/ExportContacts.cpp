@@ -21,7 +21,8 @@ namespace {
 
 const platform::DialogSpec kExportAllDialog{
     platform::DialogKind::Save, nullptr,
-    "vCard 3.0 (*.vcf)|*.vcf|CSV，用于 Excel 和 Google 通讯录 (*.csv)|*.csv|CSV，用于中文 Windows 的 Outlook (*.csv)|*.csv",
+    "vCard 3.0 (*.vcf)|*.vcf|CSV，用于 Excel 和 Google 通讯录 (*.csv)|*.csv|"
+    "CSV，用于中文 Windows 的 Outlook，GB18030 编码 (*.csv)|*.csv",
     ".vcf", OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
 };
 const platform::DialogSpec kExportCardDialog{

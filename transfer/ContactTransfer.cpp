@@ -314,7 +314,7 @@ ExportResult WriteContactsFile(const std::string& path, ExportFormat format, con
   if (format == ExportFormat::GoogleCsv) {
     file.Write("\xEF\xBB\xBF" + interop::WriteCsvHeader(interop::CsvKind::Google));
   } else if (format == ExportFormat::OutlookCsv) {
-    file.Write(interop::Utf8ToGbk(interop::WriteCsvHeader(interop::CsvKind::OutlookChinese)));
+    file.Write(interop::Utf8ToGb18030(interop::WriteCsvHeader(interop::CsvKind::OutlookChinese)));
   }
   for (const std::string& name : names) {
     if (format == ExportFormat::VCard) {
@@ -328,7 +328,7 @@ ExportResult WriteContactsFile(const std::string& path, ExportFormat format, con
     if (format == ExportFormat::GoogleCsv) {
       file.Write(interop::WriteCsvRecord(interop::CsvKind::Google, c, &dropped));
     } else {
-      file.Write(interop::Utf8ToGbk(interop::WriteCsvRecord(interop::CsvKind::OutlookChinese, c, &dropped)));
+      file.Write(interop::Utf8ToGb18030(interop::WriteCsvRecord(interop::CsvKind::OutlookChinese, c, &dropped)));
     }
     result.controlsDropped += dropped;
   }
