@@ -126,7 +126,8 @@ using NameSet = std::set<std::wstring, FoldedLess>;
 // A name at the longest a file name holds gives up its last characters to the number.
 std::string SecondName(const std::string& name, const NameSet& stored, const NameSet& taken) {
   for (unsigned n = 2;; ++n) {
-    const std::string number = "(" + std::to_string(n) + ")";
+    std::string number = "(";  // one append at a time: GCC 12 warns falsely on "(" + std::string
+    number += std::to_string(n) + ")";
     std::string head = name;
     while (!head.empty() && store::CheckContactName(head + number) == store::NameProblem::TooLong) {
       size_t last = 0;

@@ -96,7 +96,9 @@ TEST(Gb18030, EditionChoices) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Gb(c.c), c.written);
     EXPECT_EQ(Gb18030ToUtf8(c.written), Utf8(c.readsAs));
-    if (!c.alsoRead.empty()) EXPECT_EQ(Gb18030ToUtf8(c.alsoRead), Utf8(c.c));
+    if (!c.alsoRead.empty()) {
+      EXPECT_EQ(Gb18030ToUtf8(c.alsoRead), Utf8(c.c));
+    }
   }
 }
 
