@@ -21,6 +21,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/Text.h"
+#include "base/Utf8.h"
 #include "os/Handle.h"
 #include "query/NumberCacheFile.h"
 #include "query/QueryWindow.h"
@@ -72,6 +74,13 @@ struct Listing {
   store::RecordFolderWatch watch;
   std::vector<Contact> list;
 };
+
+// The matcher reads UTF-8; the names listed and the box's text are GBK here.
+std::string Utf8Of(const std::string& gbk) {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  const std::wstring wide = base::GbkToWide(gbk);
+  return base::UnitsToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
+}
 
 uint64_t Join(DWORD high, DWORD low) { return (uint64_t{high} << 32) | low; }
 
@@ -336,7 +345,7 @@ class NumberReader {
     for (store::ListedContact& l : store::ListContacts()) {
       if (stopping_ || listedByWindow_) return;
       Contact k;
-      k.prepared = suggest::PrepareName(l.name);
+      k.prepared = suggest::PrepareName(Utf8Of(l.name));
       k.name = std::move(l.name);
       k.lastWrite = l.lastWrite;
       k.size = l.size;
@@ -428,7 +437,7 @@ void UpdateListing(Contacts& c) {
       k = std::move(c.list[old->second]);
       if (k.lastWrite != l.lastWrite || k.size != l.size) k.numbersRead = false;
     } else {
-      k.prepared = suggest::PrepareName(l.name);
+      k.prepared = suggest::PrepareName(Utf8Of(l.name));
       k.name = std::move(l.name);
     }
     k.lastWrite = l.lastWrite;
@@ -494,7 +503,7 @@ std::vector<platform::Suggestion> SuggestContacts(const std::string& text, bool*
   Contacts& c = TheContacts();
   UpdateListing(c);
   CollectNumbers(c);
-  const suggest::Query q = suggest::MakeQuery(text);
+  const suggest::Query q = suggest::MakeQuery(Utf8Of(text));
   if (c.shown && c.shownText == text) {
     // Only a number can have come: a contact whose numbers are new was offered before with its name's rank,
     // and is offered again only when its numbers match where its name did not.

@@ -3,27 +3,43 @@
 
 #include <algorithm>
 
-#include "base/GbkText.h"
+#include "base/Utf8.h"
 
 namespace suggest {
 
 namespace {
 
-// ü in GBK (A8 B9): typed through an input method, it stands for v as well.
-constexpr char kUmlautU[] = "\xA8\xB9";
+// ü (U+00FC): typed through an input method, it stands for v as well.
+constexpr char32_t kUmlautU = U'\u00FC';
+constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
 bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
 
-// Latin letters lower-cased, character by character: a trail byte that looks like a letter stays as it is.
+// Latin letters lower-cased, and each ill-formed byte written as U+FFFD: the walks below may then take the
+// bytes of any character at a boundary for that character.
 std::string Folded(std::string_view text) {
-  std::string out(text);
-  for (size_t i = 0; i < out.size(); i += base::GbkCharacterLength(out, i)) {
-    if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) < 0x80) {
+      out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      ++i;
+      continue;
+    }
+    size_t n;
+    const char32_t cp = base::DecodeUtf8(text, i, &n);
+    if (cp == U'\uFFFD' && n == 1) {
+      out += kReplacement;
+    } else {
+      out.append(text, i, n);
+    }
+    i += n;
   }
   return out;
 }
 
-bool Dropped(std::string_view unit) { return unit == " " || unit == "'"; }
+bool Dropped(char32_t c) { return c == U' ' || c == U'\''; }
 
 // What the pinyin walk found: the state bits below, reached with the whole query taken.
 enum : uint8_t {
@@ -57,10 +73,8 @@ uint8_t Advance(uint8_t states, const Piece& piece, bool last) {
 // The pieces the character can take at q[p]: itself, or any non-empty prefix of one of its readings.
 template <typename F>
 void ForEachPiece(const Name::Unit& unit, std::string_view q, size_t p, F take) {
-  const std::string_view self(unit.bytes, unit.size);
-  if (q.substr(p, unit.size) == self && base::GbkCharacterLength(q, p) == unit.size) {
-    take(Piece{unit.size, true, true});
-  }
+  // q is well-formed and p lies on a character of it: the same bytes are the same character.
+  if (q.compare(p, unit.size, std::string_view(unit.bytes, unit.size)) == 0) take(Piece{unit.size, true, true});
   for (size_t r = 0; r < unit.readings.size(); ++r) {
     const std::string_view reading = unit.readings[r];
     size_t k = 0;
@@ -127,7 +141,7 @@ struct RankRule {
 constexpr RankRule kRankRules[] = {
     // "张三" for 张三; "tom张" for Tom张
     {Rank::ExactName, [](const Facts& f) { return f.name.folded == f.query.text; }},
-    // "张" for 张三丰, never a lead byte for half a character
+    // "张" for 张三丰, on whole characters
     {Rank::NamePrefix, [](const Facts& f) { return OccursAt(f.name, f.query.text, 0); }},
     // "zhangsan", "zhang san", "zhangs", "张s", "san" for 三毛
     {Rank::WholeSyllables, [](const Facts& f) { return (f.pinyin & (kFirstWholeInitials | kFirstWhole)) != 0; }},
@@ -148,16 +162,15 @@ Query MakeQuery(std::string_view typed) {
   q.text = Folded(typed);
   size_t digits = 0;
   for (size_t i = 0; i < q.text.size();) {
-    const size_t n = base::GbkCharacterLength(q.text, i);
-    const std::string_view unit = std::string_view(q.text).substr(i, n);
-    i += n;
-    if (Dropped(unit)) continue;
-    if (unit == kUmlautU) {
+    size_t n;
+    const char32_t c = base::DecodeUtf8(q.text, i, &n);
+    if (c == kUmlautU) {
       q.pinyin += 'v';
-      continue;
+    } else if (!Dropped(c)) {
+      q.pinyin.append(q.text, i, n);
+      if (c >= U'0' && c <= U'9') ++digits;
     }
-    q.pinyin += unit;
-    if (n == 1 && unit[0] >= '0' && unit[0] <= '9') ++digits;
+    i += n;
   }
   q.digits = digits >= 3 && digits == q.pinyin.size();
   return q;
@@ -169,12 +182,13 @@ Name PrepareName(std::string_view name) {
   out.boundary.assign(out.folded.size() + 1, false);
   for (size_t i = 0; i < out.folded.size();) {
     out.boundary[i] = true;
-    const size_t n = base::GbkCharacterLength(out.folded, i);
-    const std::string_view unit = std::string_view(out.folded).substr(i, n);
+    size_t n;
+    const char32_t c = base::DecodeUtf8(out.folded, i, &n);
     ++out.characters;
-    if (!Dropped(unit)) {
-      Name::Unit u{{unit[0], n == 2 ? unit[1] : '\0'}, static_cast<uint8_t>(n), {}};
-      if (n == 2) u.readings = ReadingsOf(static_cast<unsigned char>(unit[0]), static_cast<unsigned char>(unit[1]));
+    if (!Dropped(c)) {
+      Name::Unit u{{}, static_cast<uint8_t>(n), {}};
+      out.folded.copy(u.bytes, n, i);
+      if (c >= 0x80) u.readings = ReadingsOf(c);
       out.units.push_back(u);
     }
     i += n;

@@ -1,5 +1,5 @@
 // Which stored contacts the typed text suggests, and in which order: by name, by pinyin and by number.
-// Names and the typed text are GBK byte strings; no Win32 here.
+// Names and the typed text are UTF-8, and a character is a code point; no Win32 here.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +25,8 @@ enum class Rank : uint8_t {
   None,
 };
 
-// The typed text, prepared once per keystroke.
+// The typed text, prepared once per keystroke. Its texts are well-formed UTF-8: a byte that starts no character
+// stands as U+FFFD, a character of its own, so that it never joins its neighbours into one.
 struct Query {
   std::string text;    // Latin letters lower-cased
   std::string pinyin;  // and spaces and apostrophes dropped, ü written v
@@ -36,14 +37,14 @@ Query MakeQuery(std::string_view typed);
 // A stored name, prepared once per listing.
 struct Name {
   struct Unit {
-    char bytes[2];
-    uint8_t size;       // 1 or 2
+    char bytes[4];      // its UTF-8
+    uint8_t size;       // 1 to 4
     Readings readings;  // a Hanzi's; none for any other character
   };
-  std::string folded;             // Latin letters lower-cased
+  std::string folded;             // as Query::text
   std::vector<bool> boundary;     // boundary[i]: a character of folded begins (or the text ends) at byte i
   std::vector<Unit> units;        // the characters of folded but spaces and apostrophes
-  size_t characters = 0;
+  size_t characters = 0;          // code points
 };
 Name PrepareName(std::string_view name);
 

@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/Text.h"
+#include "base/Utf8.h"
 #include "store/ContactListing.h"
 #include "suggest/NameMatch.h"
 
@@ -88,6 +90,12 @@ double Time(const std::string& text, size_t* shown) {
 // The earlier way, kept here as the yardstick: numbers read only once digits are typed, on the asking thread.
 namespace earlier {
 
+// The matcher reads UTF-8; the names and the typed text are GBK here, as in query::SuggestContacts.
+std::string Utf8Of(const std::string& gbk) {
+  const std::wstring wide = base::GbkToWide(gbk);
+  return base::UnitsToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
+}
+
 struct Contact {
   std::string name;
   suggest::Name prepared;
@@ -107,13 +115,13 @@ std::vector<platform::Suggestion> Suggest(const std::string& text, bool* more) {
   if (contacts.empty()) {
     for (store::ListedContact& l : store::ListContacts()) {
       Contact k;
-      k.prepared = suggest::PrepareName(l.name);
+      k.prepared = suggest::PrepareName(Utf8Of(l.name));
       k.name = std::move(l.name);
       contacts.push_back(std::move(k));
     }
     unread = contacts.size();
   }
-  const suggest::Query q = suggest::MakeQuery(text);
+  const suggest::Query q = suggest::MakeQuery(Utf8Of(text));
   suggest::BestHits best(8);
   for (size_t i = 0; i < contacts.size(); ++i) {
     const Contact& k = contacts[i];

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/Utf8.h"
 #include "suggest/NameMatch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   suggest::BestHits best(8);
   best.Offer({0, suggest::MatchName(q, n), n.characters});
   best.Offer({1, suggest::MatchNumber(q, number), n.characters});
+  // The walks take the bytes of a character for the character: the prepared texts must be well-formed.
+  if (!base::IsStrictUtf8(q.text) || !base::IsStrictUtf8(q.pinyin) || !base::IsStrictUtf8(n.folded)) std::abort();
   // Any name typed in full is its own exact match.
   if (!name.empty() && suggest::MatchName(suggest::MakeQuery(name), n) != suggest::Rank::ExactName) std::abort();
   return 0;

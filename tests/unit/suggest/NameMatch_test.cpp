@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/suggest/GbkLiteral.h"
-
 namespace {
 
 using suggest::Rank;
@@ -18,29 +16,32 @@ const char* RankName(Rank r) {
   return kNames[static_cast<int>(r)];
 }
 
-Rank RankOf(std::u8string_view typed, std::u8string_view name) {
-  return suggest::MatchName(suggest::MakeQuery(Gbk(typed)), suggest::PrepareName(Gbk(name)));
+// Test texts are u8"" literals (both builds keep them as UTF-8); bytes that are no UTF-8 are plain escapes.
+std::string Text(std::u8string_view utf8) {
+  return std::string(reinterpret_cast<const char*>(utf8.data()), utf8.size());
 }
+
+Rank RankOf(std::string_view typed, std::string_view name) {
+  return suggest::MatchName(suggest::MakeQuery(typed), suggest::PrepareName(name));
+}
+Rank RankOf(std::u8string_view typed, std::u8string_view name) { return RankOf(Text(typed), Text(name)); }
 
 // The names offered in this order, as the suggestion list shows them (at most limit).
 std::vector<std::string> Suggested(std::u8string_view typed, const std::vector<std::u8string_view>& names,
                                    size_t limit = 8) {
-  const suggest::Query q = suggest::MakeQuery(Gbk(typed));
+  const suggest::Query q = suggest::MakeQuery(Text(typed));
   suggest::BestHits best(limit);
   std::vector<suggest::Name> prepared;
-  for (std::u8string_view n : names) prepared.push_back(suggest::PrepareName(Gbk(n)));
+  for (std::u8string_view n : names) prepared.push_back(suggest::PrepareName(Text(n)));
   for (size_t i = 0; i < prepared.size(); ++i) best.Offer({i, suggest::MatchName(q, prepared[i]), prepared[i].characters});
   std::vector<std::string> out;
-  for (const suggest::Hit& h : best.Hits()) {
-    const std::u8string_view n = names[h.index];
-    out.emplace_back(reinterpret_cast<const char*>(n.data()), n.size());
-  }
+  for (const suggest::Hit& h : best.Hits()) out.push_back(Text(names[h.index]));
   return out;
 }
 
-std::vector<std::string> Utf8(const std::vector<std::u8string_view>& names) {
+std::vector<std::string> Texts(const std::vector<std::u8string_view>& names) {
   std::vector<std::string> out;
-  for (std::u8string_view n : names) out.emplace_back(reinterpret_cast<const char*>(n.data()), n.size());
+  for (std::u8string_view n : names) out.push_back(Text(n));
   return out;
 }
 
@@ -61,7 +62,7 @@ TEST(NameMatch, RankOfEachRule) {
       {u8"张", u8"张三丰", Rank::NamePrefix},
       {u8"TOM", u8"Tom张", Rank::NamePrefix},
       {u8"O'", u8"O'Neil", Rank::NamePrefix},
-      {u8"誠", u8"誠一", Rank::NamePrefix},  // 誠 is D5 5C
+      {u8"誠", u8"誠一", Rank::NamePrefix},  // 誠 is D5 5C in GBK: a trail byte that is a backslash
       // 3. from the first character, whole syllables, the last one may be cut
       {u8"zhangsan", u8"张三", Rank::WholeSyllables},
       {u8"zhang san", u8"张三", Rank::WholeSyllables},
@@ -117,7 +118,7 @@ TEST(NameMatch, RankOfEachRule) {
       {u8"nuw", u8"女娲", Rank::None},          // ü is v
       {u8"wangyu", u8"王", Rank::None},
       {u8"yu", u8"王", Rank::None},             // archaic readings are left out
-      {u8"z", u8"語", Rank::None},              // 語 is D5 5A: its trail byte is no letter
+      {u8"z", u8"語", Rank::None},              // 語 is D5 5A in GBK: a trail byte that is a Z
       {u8"\\", u8"誠一", Rank::None},           // nor a backslash
       {u8"", u8"张三", Rank::None},
       {u8"tz", u8"Tom张", Rank::None},
@@ -132,13 +133,97 @@ TEST(NameMatch, RankOfEachRule) {
 }
 
 TEST(NameMatch, HalfACharacterNeverMatches) {
-  // A lead byte alone, typed or cut off, matches no character that begins with it.
-  const std::string zhang = Gbk(u8"张");
-  EXPECT_EQ(suggest::MatchName(suggest::MakeQuery(zhang.substr(0, 1)), suggest::PrepareName(Gbk(u8"张三"))),
-            Rank::None);
-  // 叭鼲 is B0 C8 FD 40: 三 (C8 FD) lies across its two characters.
+  // 张 is E5 BC A0: its first bytes alone, typed or left at the start of a name, are no 张.
+  const std::string zhang = Text(u8"张");
+  for (size_t cut : {1, 2}) {
+    EXPECT_EQ(RankOf(zhang.substr(0, cut), Text(u8"张三")), Rank::None) << cut;
+    EXPECT_EQ(RankOf(Text(u8"张"), zhang.substr(0, cut) + Text(u8"三")), Rank::None) << cut;
+  }
+  // 叭鼲 is B0 C8 FD 40 in GBK: 三 (C8 FD) lies across its two characters.
   EXPECT_EQ(RankOf(u8"三", u8"叭鼲"), Rank::None);
   EXPECT_EQ(RankOf(u8"三", u8"叭三"), Rank::PinyinFromLaterCharacter);
+}
+
+// Characters GBK cannot hold: a Hanzi of extension A with a reading, one of extension B without, emoji and
+// Hangul (no readings: their text only); full-width letters stay apart from Latin ones.
+TEST(NameMatch, CharactersBeyondGbk) {
+  struct Case {
+    const char8_t* typed;
+    const char8_t* name;
+    Rank rank;
+  };
+  const Case cases[] = {
+      {u8"liu y", u8"刘䶮", Rank::WholeSyllables},  // 䶮 is U+4DAE, yan
+      {u8"liuyan", u8"刘䶮", Rank::WholeSyllables},
+      {u8"ly", u8"刘䶮", Rank::Initials},
+      {u8"lyan", u8"刘䶮", Rank::Mixed},
+      {u8"yan", u8"刘䶮", Rank::PinyinFromLaterCharacter},
+      {u8"刘䶮", u8"刘䶮", Rank::ExactName},
+      {u8"liu䶮", u8"刘䶮", Rank::WholeSyllables},
+      {u8"𠀋", u8"𠀋一", Rank::NamePrefix},  // 𠀋 is U+2000B, four bytes, and has no reading
+      {u8"𠀋y", u8"𠀋一", Rank::WholeSyllables},
+      {u8"yi", u8"𠀋一", Rank::PinyinFromLaterCharacter},
+      {u8"z𠀋y", u8"张𠀋一", Rank::Initials},
+      {u8"zy", u8"张𠀋一", Rank::None},
+      {u8"𠀋", u8"张𠀋一", Rank::PinyinFromLaterCharacter},
+      {u8"🎸", u8"🎸", Rank::ExactName},
+      {u8"zhang🎸", u8"张🎸", Rank::WholeSyllables},
+      {u8"🎸", u8"张🎸", Rank::PinyinFromLaterCharacter},
+      {u8"zhang", u8"🎸张", Rank::PinyinFromLaterCharacter},
+      {u8"z", u8"🎸", Rank::None},
+      {u8"👍", u8"👍🏽", Rank::NamePrefix},  // a character is a code point: the skin tone is one of its own
+      {u8"김", u8"김민준", Rank::NamePrefix},
+      {u8"민준", u8"김민준", Rank::PinyinFromLaterCharacter},
+      {u8"kim", u8"김민준", Rank::None},
+      {u8"m", u8"김민준", Rank::None},
+      {u8"lee김", u8"Lee김", Rank::ExactName},
+      {u8"Ａ", u8"Ａ张", Rank::NamePrefix},
+      {u8"a", u8"Ａ张", Rank::None},
+      {u8"ａ", u8"Ａ张", Rank::None},
+      {u8"ｚ", u8"张", Rank::None},
+      {u8"ü", u8"ü", Rank::ExactName},
+  };
+  for (const Case& c : cases) {
+    const Rank got = RankOf(c.typed, c.name);
+    EXPECT_EQ(got, c.rank) << reinterpret_cast<const char*>(c.typed) << " for "
+                           << reinterpret_cast<const char*>(c.name) << ": " << RankName(got) << ", not "
+                           << RankName(c.rank);
+  }
+  // (A variable: the check's own text is compiled to GBK, which holds none of them.)
+  const std::string four = Text(u8"张𠀋🎸김");
+  EXPECT_EQ(suggest::PrepareName(four).characters, 4u);
+}
+
+// A byte that starts no UTF-8 character is a character of its own (shown as U+FFFD): it never joins its
+// neighbours, and the rest of the name is found as before.
+TEST(NameMatch, IllFormedBytes) {
+  struct Case {
+    std::string typed;
+    std::string name;
+    Rank rank;
+  };
+  const std::string zhangByteSan = Text(u8"张") + "\xFF" + Text(u8"三");
+  const Case cases[] = {
+      {zhangByteSan, zhangByteSan, Rank::ExactName},
+      {Text(u8"张\uFFFD三"), zhangByteSan, Rank::ExactName},  // what the box shows for it
+      {Text(u8"张"), zhangByteSan, Rank::NamePrefix},
+      {"zhang", zhangByteSan, Rank::WholeSyllables},
+      {"san", zhangByteSan, Rank::PinyinFromLaterCharacter},
+      {"\xFF", zhangByteSan, Rank::PinyinFromLaterCharacter},
+      {"zs", zhangByteSan, Rank::None},
+      {"\xFE", zhangByteSan, Rank::PinyinFromLaterCharacter},  // any such byte is U+FFFD
+      {"zhangsan", Text(u8"张三") + "\xE5", Rank::WholeSyllables},  // a name cut inside its last character
+      {Text(u8"张三"), Text(u8"张三") + "\xE5\xBC", Rank::NamePrefix},
+      {"zhang\xFF", Text(u8"张三"), Rank::None},
+      // An overlong apostrophe or space is no apostrophe or space: it is not dropped.
+      {"zhang\xC0\xA7san", Text(u8"张三"), Rank::None},
+      {"zhang\xC0\xA0san", Text(u8"张三"), Rank::None},
+      {"\x80\x80", "\x80\x80", Rank::ExactName},
+      {"\xED\xA0\x80", Text(u8"张") + "\xED\xA0\x80", Rank::PinyinFromLaterCharacter},  // an encoded surrogate
+  };
+  for (const Case& c : cases) EXPECT_EQ(RankOf(c.typed, c.name), c.rank) << c.typed << " for " << c.name;
+  EXPECT_EQ(suggest::PrepareName(zhangByteSan).characters, 3u);
+  EXPECT_EQ(suggest::PrepareName("\xF0\x9F\x8E").characters, 3u);  // 🎸 cut: three bytes, no character
 }
 
 TEST(NameMatch, Numbers) {
@@ -178,13 +263,13 @@ TEST(NameMatch, ListOrder) {
       {u8"zsan", {u8"赵三", u8"张s三", u8"张三"}, {u8"赵三", u8"张三"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Suggested(c.typed, c.names), Utf8(c.shown)) << reinterpret_cast<const char*>(c.typed);
+    EXPECT_EQ(Suggested(c.typed, c.names), Texts(c.shown)) << reinterpret_cast<const char*>(c.typed);
   }
 }
 
 TEST(NameMatch, AtMostTheLimit) {
   std::vector<std::u8string_view> names = {u8"张一", u8"张二", u8"张三", u8"张四", u8"张五", u8"张六",
                                            u8"张七", u8"张八", u8"张九", u8"张"};
-  EXPECT_EQ(Suggested(u8"张", names), Utf8({u8"张", u8"张一", u8"张二", u8"张三", u8"张四", u8"张五", u8"张六",
+  EXPECT_EQ(Suggested(u8"张", names), Texts({u8"张", u8"张一", u8"张二", u8"张三", u8"张四", u8"张五", u8"张六",
                                              u8"张七"}));
 }
