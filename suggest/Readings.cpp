@@ -1,7 +1,6 @@
 // Lookups in the generated readings table.
 #include "suggest/Readings.h"
 
-#include "base/GbkText.h"
 #include "suggest/ReadingsTable.h"
 
 namespace suggest {
@@ -20,12 +19,4 @@ Readings ReadingsOf(char32_t codePoint) {
   const uint16_t start = table::kSetStart[set];
   return Readings(table::kSetSyllables + start, table::kSetStart[set + 1] - start);
 }
-
-Readings ReadingsOf(unsigned char lead, unsigned char trail) {
-  if (!base::IsGbkLeadByte(lead) || !base::IsGbkTrailByte(trail)) return {};
-  const size_t column = trail < 0x7F ? trail - 0x40 : trail - 0x41;
-  const uint16_t point = table::kPointOfGbk[(lead - 0x81) * table::kTrailsPerLead + column];
-  return point ? ReadingsOf(point) : Readings();
-}
-
 }  // namespace suggest

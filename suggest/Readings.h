@@ -23,7 +23,5 @@ class Readings {
 // The readings of a character by its code point (every plane of the ideographs); none for one that is no
 // Hanzi, or has none.
 Readings ReadingsOf(char32_t codePoint);
-// The readings of the GBK double-byte character lead, trail: those of its code point.
-Readings ReadingsOf(unsigned char lead, unsigned char trail);
 
 }  // namespace suggest

@@ -1,6 +1,5 @@
 // The generated readings table (ReadingsTable.cpp in the build tree, made by make-readings.py): the toneless
-// pinyin readings of each character by code point, and the code point of each GBK double-byte code. Read it
-// through suggest/Readings.h.
+// pinyin readings of each character by code point. Read it through suggest/Readings.h.
 #pragma once
 
 #include <cstddef>
@@ -8,9 +7,6 @@
 
 namespace suggest::table {
 
-// GBK codes run lead 0x81..0xFE by trail 0x40..0xFE without 0x7F: 126 x 190 slots.
-inline constexpr size_t kTrailsPerLead = 190;
-inline constexpr size_t kGbkCodeCount = 126 * kTrailsPerLead;
 // Code points run in pages of 256; the blocks cover U+0000..U+3FFFF, the planes of the ideographs.
 inline constexpr size_t kPageSize = 256;
 inline constexpr size_t kBlockCount = 0x400;
@@ -21,6 +17,5 @@ extern const uint16_t kSetStart[];        // reading set j is kSetSyllables[star
 extern const uint16_t kSetSyllables[];
 extern const uint16_t kPageOfBlock[kBlockCount];  // page of code points block * 256 ..; page 0 is all empty
 extern const uint16_t kSetOfPagePoint[];          // set of code point page * 256 + i; set 0 is empty
-extern const uint16_t kPointOfGbk[kGbkCodeCount];  // 0 for a code that is no character
 
 }  // namespace suggest::table

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes the readings table of the name suggestions: the toneless pinyin readings of every character the
-Unicode Han database gives one (the extensions beyond the BMP included), indexed by code point, and the code
-point of every GBK double-byte code, as a C++ source file.
+Unicode Han database gives one (the extensions beyond the BMP included), indexed by code point, as a C++
+source file.
 
 Readings are the union of kMandarin, kXHC1983 and kTGHZ2013 of Unihan_Readings.txt (kHanyuPinyin is left
 out: it mostly adds archaic readings). Tones are dropped and u with diaeresis is written v. A compatibility
@@ -92,19 +92,14 @@ def main():
     if max(readings) >= PAGES * PAGE:
         raise ValueError("a reading beyond the table's pages")
 
-    # The GBK double-byte codes, in table order, as code points (0 where a code is no character).
-    gbk_points = []
+    # How many GBK Hanzi have no reading (said in the generated file's head).
     hanzi = missing = 0
     for lead in LEADS:
         for trail in TRAILS:
             try:
                 cp = ord(bytes([lead, trail]).decode("gbk"))
             except UnicodeDecodeError:
-                gbk_points.append(0)
                 continue
-            if cp > 0xFFFF:
-                raise ValueError("a GBK code beyond the BMP")
-            gbk_points.append(cp)
             if is_ideograph(cp):
                 hanzi += 1
                 missing += cp not in readings
@@ -161,7 +156,6 @@ def main():
         out.write("const uint16_t kSetSyllables[%d] = {\n%s\n};\n" % (max(len(pool), 1), rows(pool or [0])))
         out.write("const uint16_t kPageOfBlock[kBlockCount] = {\n%s\n};\n" % rows(page_of_block, 32))
         out.write("const uint16_t kSetOfPagePoint[%d] = {\n%s\n};\n" % (len(page_sets), rows(page_sets, 32)))
-        out.write("const uint16_t kPointOfGbk[kGbkCodeCount] = {\n%s\n};\n" % rows(gbk_points, 24))
         out.write("\n}  // namespace suggest::table\n")
     print("readings: %d code points, %d GBK Hanzi (%d without a reading), %d syllables, %d sets, %d pages"
           % (len(readings), hanzi, missing, len(syllables), len(sets), len(page_sets) // PAGE))

@@ -1,5 +1,5 @@
-// The generated readings table: every Hanzi the Unicode data gives a reading has one, by GBK code and by code
-// point, and the readings the suggestions rely on.
+// The generated readings table: every Hanzi the Unicode data gives a reading has one, the GBK ones as the
+// system decodes them, and the readings the suggestions rely on.
 #include "suggest/Readings.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +14,12 @@
 
 namespace {
 
+// The readings of a GBK text of one character, through the system's own decoding of GBK.
 std::vector<std::string> ReadingsOfText(const std::string& gbk) {
+  const std::u32string points = Utf32(gbk);
+  if (points.size() != 1) return {};
   std::vector<std::string> out;
-  if (gbk.size() != 2) return out;
-  const suggest::Readings r =
-      suggest::ReadingsOf(static_cast<unsigned char>(gbk[0]), static_cast<unsigned char>(gbk[1]));
+  const suggest::Readings r = suggest::ReadingsOf(points[0]);
   for (size_t i = 0; i < r.size(); ++i) out.emplace_back(r[i]);
   std::sort(out.begin(), out.end());
   return out;
@@ -52,8 +53,8 @@ TEST(Readings, EveryGbkHanziWithAReadingInTheDataHasOne) {
   size_t without = 0;
   std::string first;  // the GBK codes of the first few without one
   for (const uint16_t code : kWithReadingInTheData) {
-    if (!suggest::ReadingsOf(static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code)).empty())
-      continue;
+    const std::string gbk{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    if (!ReadingsOfText(gbk).empty()) continue;
     if (++without <= 20) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "%04X ", code);
@@ -96,17 +97,6 @@ TEST(Readings, CharactersBeyondGbk) {
   }
 }
 
-TEST(Readings, GbkCodesReadAsTheirCodePoints) {
-  for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
-    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-      const std::string gbk{static_cast<char>(lead), static_cast<char>(trail)};
-      const std::u32string point = Utf32(gbk);
-      if (point.size() != 1) continue;
-      EXPECT_EQ(ReadingsOfText(gbk), ReadingsOfPoint(point[0])) << std::hex << lead << trail;
-    }
-  }
-}
-
 TEST(Readings, SurnameReadings) {
   struct Case {
     const char8_t* hanzi;
@@ -126,15 +116,12 @@ TEST(Readings, SurnameReadings) {
     EXPECT_TRUE(Has(ReadingsOfText(gbk), c.reading)) << c.reading;
   }
   EXPECT_EQ(Gbk(u8"郎"), "\xC0\xC9");  // the unified one; the compatibility form is FD9C
-  const suggest::Readings compat = suggest::ReadingsOf(0xFD, 0x9C);
-  ASSERT_EQ(compat.size(), 1u);
-  EXPECT_EQ(compat[0], "lang");
+  EXPECT_EQ(ReadingsOfText("\xFD\x9C"), std::vector<std::string>{"lang"});
 }
 
 TEST(Readings, ArchaicReadingsStayOut) {
   EXPECT_EQ(ReadingsOfText(Gbk(u8"王")), std::vector<std::string>{"wang"});
   EXPECT_EQ(ReadingsOfText(Gbk(u8"明")), std::vector<std::string>{"ming"});
-  EXPECT_TRUE(suggest::ReadingsOf('a', 'b').empty());
-  EXPECT_TRUE(suggest::ReadingsOf(0xA1, 0xA1).empty());  // the ideographic space
-  EXPECT_TRUE(suggest::ReadingsOf(0x81, 0x7F).empty());  // no trail byte
+  EXPECT_TRUE(suggest::ReadingsOf(U'a').empty());
+  EXPECT_TRUE(ReadingsOfText("\xA1\xA1").empty());  // the ideographic space
 }
