@@ -30,5 +30,9 @@ ysl_make_prefix() {
   wineserver -w
   # Debian's Wine looks for its own fonts in the wrong folder.
   cp -f /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  # Hanazono's fonts under their own names (Debian's alternatives name HanaMinA fonts-japanese-mincho.ttf,
+  # and a font link finds a font by its file name).
+  ln -sf /usr/share/fonts/truetype/hanazono/HanaMinA.ttf /usr/share/fonts/truetype/hanazono/HanaMinB.ttf \
+    "$WINEPREFIX/drive_c/windows/Fonts/"
   touch "$WINEPREFIX/.ysl-ready"
 }
