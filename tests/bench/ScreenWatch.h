@@ -16,6 +16,29 @@
 
 namespace bench {
 
+struct ShownWindowSearch {
+  DWORD pid;
+  HWND hwnd;
+};
+
+inline BOOL CALLBACK FindShownWindow(HWND h, LPARAM lp) {
+  auto* search = reinterpret_cast<ShownWindowSearch*>(lp);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(h, &owner);
+  if (owner == search->pid && IsWindowVisible(h) && !(GetWindowLongW(h, GWL_STYLE) & WS_CHILD)) {
+    search->hwnd = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// A visible top-level window of process pid, or none yet.
+inline HWND ShownWindowOf(DWORD pid) {
+  ShownWindowSearch search{pid, nullptr};
+  EnumWindows(FindShownWindow, reinterpret_cast<LPARAM>(&search));
+  return search.hwnd;
+}
+
 struct PaintWatch {
   bool ok = false;
   double shownMs = -1;        // launch to a visible top-level window of the program
@@ -122,7 +145,7 @@ class ScreenWatcher {
       if (c.pixels.size() > kCaretPixels) lastBig = elapsed;
       if (!c.pixels.empty()) kept.push_back(std::move(c));
       if (!r.window) {
-        r.window = FindShown(started->dwProcessId);
+        r.window = ShownWindowOf(started->dwProcessId);
         if (r.window) r.shownMs = NowMs() - start;
       }
       if (lastBig >= 0 && r.window && elapsed - lastBig >= quietMs) break;
@@ -202,26 +225,6 @@ class ScreenWatcher {
   void Grab() {
     BitBlt(memory_, 0, 0, width_, height_, screen_, 0, 0, SRCCOPY);
     GdiFlush();
-  }
-
-  struct Found {
-    DWORD pid;
-    HWND hwnd;
-  };
-  static BOOL CALLBACK FindVisible(HWND h, LPARAM lp) {
-    auto* f = reinterpret_cast<Found*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(h, &pid);
-    if (pid == f->pid && IsWindowVisible(h) && !(GetWindowLongW(h, GWL_STYLE) & WS_CHILD)) {
-      f->hwnd = h;
-      return FALSE;
-    }
-    return TRUE;
-  }
-  static HWND FindShown(DWORD pid) {
-    Found f{pid, nullptr};
-    EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&f));
-    return f.hwnd;
   }
 
   int width_ = 0, height_ = 0;

@@ -19,22 +19,6 @@
 
 namespace {
 
-struct Found {
-  DWORD pid;
-  HWND hwnd;
-};
-
-BOOL CALLBACK FindVisible(HWND h, LPARAM lp) {
-  auto* f = reinterpret_cast<Found*>(lp);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(h, &pid);
-  if (pid == f->pid && IsWindowVisible(h) && !(GetWindowLongW(h, GWL_STYLE) & WS_CHILD)) {
-    f->hwnd = h;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 std::string FolderOf(const std::string& exe) { return exe.substr(0, exe.find_last_of('\\')); }
 
 void End(PROCESS_INFORMATION& pi, HWND window) {
@@ -52,19 +36,19 @@ double TimeToWindow(const std::string& exe) {
   PROCESS_INFORMATION pi{};
   const double start = bench::NowMs();
   if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi)) return -1;
-  Found f{pi.dwProcessId, nullptr};
+  HWND shown = nullptr;
   double ms = -1;
   for (;;) {
-    EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&f));
+    shown = bench::ShownWindowOf(pi.dwProcessId);
     const double elapsed = bench::NowMs() - start;
-    if (f.hwnd) {
+    if (shown) {
       ms = elapsed;
       break;
     }
     if (elapsed > 20000 || WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) break;
     Sleep(0);
   }
-  End(pi, f.hwnd);
+  End(pi, shown);
   return ms;
 }
 
