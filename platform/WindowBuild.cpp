@@ -244,7 +244,10 @@ void ShowBuiltWindow(WindowState& w) {
   ShowWindow(hwnd, SW_SHOWNORMAL);
   if (!IsWindow(hwnd)) return;
   w.showing = false;
-  if (GetActiveWindow() == hwnd) FocusOnActivation(w);
+  // The focus now, its caret hidden until the controls are painted: a caret drawn while the first erase has
+  // not reached the screen yet put the window out black (one start in ten, on a busy machine).
+  HWND caret = nullptr;
+  if (GetActiveWindow() == hwnd && FocusOnActivation(w) && HideCaret(GetFocus())) caret = GetFocus();
   for (const auto& c : w.controls) {
     if (!c->hwnd) continue;
     GoIdle();
@@ -254,6 +257,7 @@ void ShowBuiltWindow(WindowState& w) {
   GoIdle();
   UpdateWindow(hwnd);
   if (!IsWindow(hwnd)) return;
+  if (caret && GetFocus() == caret) ShowCaret(caret);
   if (subclassed) {
     RemoveWindowSubclass(hwnd, FirstEraseProc, kFirstEraseSubclassId);  // if the erase never came
     SetWindowLongW(hwnd, GWL_STYLE, GetWindowLongW(hwnd, GWL_STYLE) | clipChildren);
