@@ -1,10 +1,10 @@
-// The numbers cache's file: %LOCALAPPDATA%\YanShuLu\numbers-<hash of the record folder>.cache.
+// The numbers cache's file: data\号码缓存.dat, beside the record folder it serves.
 #include "query/NumberCacheFile.h"
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include "base/GbkText.h"
+#include "base/Text.h"
 #include "os/Handle.h"
 #include "store/ContactStore.h"
 
@@ -15,17 +15,6 @@ namespace {
 // 10,000 contacts take about 600 KB; no cache of ours comes near this.
 constexpr LONGLONG kLargestCache = LONGLONG{64} << 20;
 
-std::wstring CacheFolder() {
-  wchar_t local[MAX_PATH];
-  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, local)))
-    return {};
-  std::wstring folder = std::wstring(local) + L"\\YanShuLu";
-  if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return {};
-  return folder;
-}
-
-std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
-
 }  // namespace
 
 NumberCacheFile NumberCacheFileOf() {
@@ -35,9 +24,9 @@ NumberCacheFile NumberCacheFileOf() {
   if (n == 0 || n >= sizeof full) return {};
   NumberCacheFile file;
   file.key = suggest::NumberCacheFolderKey(std::string(full, n));
-  const std::wstring cacheFolder = CacheFolder();
-  if (cacheFolder.empty()) return {};
-  file.path = cacheFolder + L"\\" + Widen(suggest::NumberCacheFileName(file.key));
+  // In the data folder, with the contacts it copies: a data folder deleted or moved takes its cache along.
+  // A cache of another folder (a copy of this one) is told by its key and rebuilt.
+  file.path = base::GbkToWide(base::DirectoryOfPath(std::string(full, n)) + "\\号码缓存.dat");
   return file;
 }
 

@@ -7,8 +7,8 @@
 
 namespace query {
 
-// The record folder's key (its full path, folded) and its cache file in the user's local application data,
-// under YanShuLu\. An empty path when there is no such folder: the program then runs without a cache.
+// The record folder's key (its full path, folded) and its cache file, data\号码缓存.dat beside the record
+// folder. An empty path when the folder's full path cannot be had: the program then runs without a cache.
 struct NumberCacheFile {
   std::string key;
   std::wstring path;

@@ -126,11 +126,4 @@ std::string NumberCacheFolderKey(std::string_view fullPath) {
   return key;
 }
 
-std::string NumberCacheFileName(std::string_view key) {
-  const uint64_t h = Fnv1a(key.data(), key.size());
-  std::string name = "numbers-";
-  for (int shift = 60; shift >= 0; shift -= 4) name += "0123456789abcdef"[(h >> shift) & 0xF];
-  return name + ".cache";
-}
-
 }  // namespace suggest

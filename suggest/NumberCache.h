@@ -51,10 +51,7 @@ base::Bytes WriteNumberCache(const NumberCache& cache);
 CacheFault ParseNumberCache(std::string_view bytes, NumberCache* out);
 
 // The record folder's full path as a cache names it: Latin letters upper-cased, as the file system matches
-// them, so one folder has one cache whatever case its path is written in.
+// them, so that a cache is its folder's whatever case the path is written in, and a copy's is told apart.
 std::string NumberCacheFolderKey(std::string_view fullPath);
-// The cache file's name for that key: "numbers-" and 16 hex digits of the key's FNV-1a, ".cache". Two folders
-// whose keys share a hash share the file, and each takes the other's cache for none (its folder differs).
-std::string NumberCacheFileName(std::string_view key);
 
 }  // namespace suggest

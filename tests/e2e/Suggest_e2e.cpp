@@ -290,6 +290,7 @@ FILETIME HoursAgo(int hours) {
 TEST(Suggestions, ANumberChangedWhileTheProgramWasNotRunningIsFoundByItsNewDigits) {
   const FILETIME dayAgo = HoursAgo(24);
   const std::string folder = "suggest-number-changed-between-runs";
+  std::string cache;  // the data folder's numbers cache, as the first run left it
   {
     Suggesting s(folder);
     ASSERT_TRUE(s.query);
@@ -303,11 +304,15 @@ TEST(Suggestions, ANumberChangedWhileTheProgramWasNotRunningIsFoundByItsNewDigit
     EXPECT_TRUE(s.WaitNoList());
     XKey("Escape");
     ASSERT_EQ(s.app.WaitExit(), 0);
+    cache = ReadFileText(s.install.Path("data\\号码缓存.dat"));
+    ASSERT_NE(cache, "") << "the run left no numbers cache";
   }
-  // The same folder again, its records as they were but one: 张三's number changed to one of the same
+  // The same data folder again, its records as they were but one: 张三's number changed to one of the same
   // length, later. 李小四's record is held by another program: unreadable, unchanged, its number is the one
   // the last run read.
-  Suggesting s(folder);
+  Suggesting s(folder, [&cache](const Install& install) {
+    ASSERT_TRUE(WriteFileText(install.Path("data\\号码缓存.dat"), cache));
+  });
   ASSERT_TRUE(s.query);
   PlaceRecord(s, "张三", Record("张三", "13866660000"), HoursAgo(1));
   PlaceRecord(s, "李小四", Record("李小四", "", "13857777"), dayAgo);

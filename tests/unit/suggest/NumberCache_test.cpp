@@ -135,8 +135,7 @@ TEST(NumberCache, DamagedFormsAreRefused) {
   }
 }
 
-TEST(NumberCache, OneFileNameForOneFolderWhateverItsCase) {
-  EXPECT_EQ(suggest::NumberCacheFileName(""), "numbers-cbf29ce484222325.cache");
+TEST(NumberCache, OneKeyForOneFolderWhateverItsCase) {
   const struct {
     const char* path;
     const char* key;
@@ -147,9 +146,8 @@ TEST(NumberCache, OneFileNameForOneFolderWhateverItsCase) {
       {"z\xD5", "Z\xD5"},
   };
   for (const auto& c : kCases) EXPECT_EQ(suggest::NumberCacheFolderKey(c.path), c.key) << c.path;
-  EXPECT_EQ(suggest::NumberCacheFileName(suggest::NumberCacheFolderKey("C:\\Data")),
-            suggest::NumberCacheFileName(suggest::NumberCacheFolderKey("c:\\dATA")));
-  EXPECT_NE(suggest::NumberCacheFileName("C:\\A"), suggest::NumberCacheFileName("C:\\B"));
+  EXPECT_EQ(suggest::NumberCacheFolderKey("C:\\Data"), suggest::NumberCacheFolderKey("c:\\dATA"));
+  EXPECT_NE(suggest::NumberCacheFolderKey("C:\\A"), suggest::NumberCacheFolderKey("C:\\B"));
 }
 
 }  // namespace
