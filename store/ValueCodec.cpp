@@ -107,57 +107,13 @@ std::string DecodeProfileValue(std::string_view stored) {
   return out;
 }
 
-bool IsPlainProfileValueUtf8(std::string_view value) {
-  if (value.empty()) return true;
-  const auto first = static_cast<unsigned char>(value.front());
-  const auto last = static_cast<unsigned char>(value.back());
-  if (IsReaderBlank(first) || IsReaderBlank(last)) return false;
-  if (value.size() >= 2 && IsQuote(first) && last == first) return false;
-  for (size_t i = 0; i < value.size(); ++i) {
-    const char c = value[i];
-    if (c == '\r' || c == '\n' || c == '\0') return false;
-    char ignored;
-    if (c == kEscape && SequenceAt(value, i, &ignored) != 0) return false;
-  }
-  return true;
-}
+// The codec acts on bytes below 0x40 only (controls, blanks, quotes, '%'), which are never part of a GBK
+// double-byte character nor of a UTF-8 multi-byte one: the GBK walk gives UTF-8 text the same bytes as a walk
+// byte by byte would, so one codec serves both.
+bool IsPlainProfileValueUtf8(std::string_view value) { return IsPlainProfileValue(value); }
 
-std::string EncodeProfileValueUtf8(std::string_view value) {
-  if (IsPlainProfileValueUtf8(value)) return std::string(value);
-  std::string out;
-  out.reserve(value.size() + value.size() / 8 + 8);
-  for (size_t i = 0; i < value.size(); ++i) {
-    const auto c = static_cast<unsigned char>(value[i]);
-    const bool edge = i == 0 || i + 1 == value.size();
-    if (c == kEscape) {
-      out += "%%";
-    } else if (c == '\r') {
-      out += "%r";
-    } else if (c == '\n') {
-      out += "%n";
-    } else if (c < 0x20 || (edge && (IsReaderBlank(c) || IsQuote(c)))) {
-      AppendHexByte(out, c);
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
+std::string EncodeProfileValueUtf8(std::string_view value) { return EncodeProfileValue(value); }
 
-std::string DecodeProfileValueUtf8(std::string_view stored) {
-  std::string out;
-  out.reserve(stored.size());
-  for (size_t i = 0; i < stored.size();) {
-    char byte;
-    const size_t seq = (stored[i] == kEscape) ? SequenceAt(stored, i, &byte) : 0;
-    if (seq != 0) {
-      out += byte;
-      i += seq;
-    } else {
-      out += stored[i++];
-    }
-  }
-  return out;
-}
+std::string DecodeProfileValueUtf8(std::string_view stored) { return DecodeProfileValue(stored); }
 
 }  // namespace store

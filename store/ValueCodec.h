@@ -32,13 +32,11 @@ std::string DecodeProfileValue(std::string_view stored);
 // True when the value is stored as it is (EncodeProfileValue gives it back unchanged).
 bool IsPlainProfileValue(std::string_view value);
 
-// The same codec on UTF-8 text, for the values of a Unicode (UTF-16) record: the same escapes, stepping
-// over bytes instead of GBK characters. Every byte of a UTF-8 multi-byte character is 0x80 or above, so the
-// '%', line breaks, controls, blanks and quotes the codec looks at are always characters of their own, and a
-// continuation byte before a '\\' or a '%' is never paired with it as a GBK lead byte would be. For text that
-// GBK holds, the result is the GBK codec's result in the other encoding, with one difference on reading: a
-// hand-written "%xHH" of 0x80 or above stands for that byte of UTF-8 here, of GBK there (the codec itself
-// writes it only below 0x20 and for blanks and quotes).
+// The same codec on UTF-8 text, for the values of a Unicode (UTF-16) record. The codec looks only at bytes
+// below 0x40 ('%', line breaks, controls, blanks, quotes), which are never part of a GBK double-byte character
+// nor of a UTF-8 multi-byte one, so the GBK codec serves UTF-8 as it is: for text that GBK holds, the result is
+// the GBK codec's result in the other encoding. A hand-written "%xHH" of 0x80 or above stands for that byte of
+// UTF-8 here, of GBK there (the codec itself writes it only below 0x20 and for blanks and quotes).
 std::string EncodeProfileValueUtf8(std::string_view value);
 std::string DecodeProfileValueUtf8(std::string_view stored);
 bool IsPlainProfileValueUtf8(std::string_view value);
