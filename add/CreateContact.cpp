@@ -30,9 +30,6 @@ const char kDeviceName[] =
 const char kNameTooLong[] =
     "添加失败！\r\n联系人的名字太长了，最多只能有 83 个汉字（或 251 个字母、数字），\r\n请你换一个短一些的名字，谢谢！";
 static_assert(store::kMaxNameUtf8Bytes == 251, "the message names the limit");
-// kUnstorable + the characters + " （" + the fields' labels + kUnstorableEnd
-const char kUnstorable[] = "添加失败！\r\n以下字符无法保存：";
-const char kUnstorableEnd[] = "），\r\n请你换一种写法，谢谢！";
 // kTooLong + the field's label + kTooLongEnd
 const char kTooLong[] = "添加失败！\r\n“";
 const char kTooLongEnd[] =
@@ -44,7 +41,6 @@ const char kOtherCopySaving[] =
     "另一个雁书录正在保存这个联系人……\r\n请等它保存完后点“重试”；点“取消”则这次不保存，谢谢！";
 const char kOtherCopyReason[] = "另一个雁书录正在保存这个联系人";
 const char kPhotoTooLarge[] = "选择相片失败！\r\n此文件太大，不能用作相片（最大 64 MB），谢谢！";
-const char kLabelSeparator[] = "、";
 
 static_assert(store::kMaxFieldBytes == 30000, "the message names the maximum");
 
@@ -153,32 +149,12 @@ void ChoosePhoto(platform::Window& window) {
 }
 
 void CreateContact(platform::Window& window) {
-  // The boxes are read once, as Unicode, so that a character GBK cannot hold is seen, not turned into '?'.
   std::array<std::string, std::size(kFieldBoxes)> values;
-  std::wstring unstorable;
-  std::string unstorableIn;  // the labels of the fields that hold such characters
-  for (size_t i = 0; i < std::size(kFieldBoxes); ++i) {
-    std::wstring lost;
-    values[i] = window.Text(kFieldBoxes[i].box, &lost);
-    if (lost.empty()) continue;
-    for (size_t at = 0; at < lost.size();) {  // each character once, surrogate pairs kept together
-      const size_t n = IS_HIGH_SURROGATE(lost[at]) && at + 1 < lost.size() ? 2 : 1;
-      const std::wstring_view c(lost.data() + at, n);
-      if (unstorable.find(c) == std::wstring::npos) unstorable += c;
-      at += n;
-    }
-    if (!unstorableIn.empty()) unstorableIn += kLabelSeparator;
-    unstorableIn += kFieldBoxes[i].field->key;
-  }
+  for (size_t i = 0; i < std::size(kFieldBoxes); ++i) values[i] = window.Text(kFieldBoxes[i].box);
   const std::string& name = values[0];
 
-  if (name.empty()) {  // a name of characters GBK cannot hold is not empty: it is refused below
+  if (name.empty()) {
     platform::ShowCommandMessage(kEmptyName);
-    return;
-  }
-  if (!unstorable.empty()) {
-    platform::ShowCommandMessage(base::GbkToWide(kUnstorable) + unstorable + base::GbkToWide(" （") +
-                                 base::GbkToWide(unstorableIn) + base::GbkToWide(kUnstorableEnd));
     return;
   }
   // A name that is no valid file name would store nothing: refuse it before anything is written.

@@ -10,6 +10,35 @@ size_t GbkCharacterLength(std::string_view text, size_t i) {
   return 1;
 }
 
+bool HasFourByteCode(std::string_view text) {
+  for (size_t i = 0; i < text.size(); i += TextCharacterLength(text, i)) {
+    if (IsFourByteCode(text, i)) return true;
+  }
+  return false;
+}
+
+size_t Utf16Length(std::string_view text) {
+  size_t units = 0;
+  for (size_t i = 0; i < text.size(); i += TextCharacterLength(text, i)) {
+    units += IsFourByteCode(text, i) && FourByteIndex(text, i) >= kFirstSupplementaryIndex ? 2 : 1;
+  }
+  return units;
+}
+
+size_t Utf8LengthAtMost(std::string_view text) {
+  size_t bytes = 0;
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = TextCharacterLength(text, i);
+    if (n == 4) {
+      bytes += FourByteIndex(text, i) >= kFirstSupplementaryIndex ? 4 : 3;
+    } else {
+      bytes += n == 2 ? 3 : 1;
+    }
+    i += n;
+  }
+  return bytes;
+}
+
 size_t WholeCharacterLength(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {

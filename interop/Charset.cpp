@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/Gb18030.h"
 #include "interop/Ascii.h"
 
 namespace interop {
@@ -89,6 +90,28 @@ std::string ToUtf8(std::string_view bytes, Charset charset) {
     }
   }
   return {};
+}
+
+std::string Gb18030ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  for (size_t i = 0; i < bytes.size();) {
+    size_t n;
+    AppendUtf8(out, base::DecodeGb18030(bytes, i, &n));
+    i += n;
+  }
+  return out;
+}
+
+std::string Utf8ToGb18030(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    size_t n;
+    base::AppendGb18030(out, DecodeUtf8(utf8, i, &n));
+    i += n;
+  }
+  return out;
 }
 
 }  // namespace interop

@@ -31,17 +31,17 @@ bool CharsetFromName(std::string_view name, Charset* charset);
 // Bytes in a charset to UTF-8; bytes that are no character become U+FFFD.
 std::string ToUtf8(std::string_view bytes, Charset charset);
 
-// GB18030 both ways (Gb18030.cpp, the same in every build). Reading takes GBK and code page 936 files too;
+// GB18030 both ways (base/Gb18030.h, the same in every build). Reading takes GBK and code page 936 files too;
 // writing gives GBK text the bytes code page 936 gives it, and everything else its GB18030 code.
 std::string Gb18030ToUtf8(std::string_view bytes);
 std::string Utf8ToGb18030(std::string_view utf8);
 
 // Edge conversions (CharsetWin32.cpp or CharsetIconv.cpp).
-std::string GbkToUtf8(std::string_view gbk);  // the store's own texts (code page 936)
+// The store's own texts and UTF-8 (on Windows base/Text.h: GBK, with GB18030's four-byte codes for what GBK
+// lacks, so nothing is lost either way; natively GBK through iconv, where a character GBK lacks becomes '?').
+std::string GbkToUtf8(std::string_view gbk);
+std::string Utf8ToGbk(std::string_view utf8);
 std::string ShiftJisToUtf8(std::string_view bytes);  // cards from Japanese phones (code page 932)
-// UTF-8 to GBK; a character GBK cannot hold becomes '?', and unstorable (when given) receives those
-// characters in UTF-8, in the order they stand.
-std::string Utf8ToGbk(std::string_view utf8, std::string* unstorable = nullptr);
 
 // One code point of UTF-8 at text[i]; *length receives its bytes (1 for a byte that starts no character,
 // which gives U+FFFD).

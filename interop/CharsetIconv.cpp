@@ -38,20 +38,14 @@ std::string ShiftJisToUtf8(std::string_view bytes) { return Convert("UTF-8", "SH
 
 std::string GbkToUtf8(std::string_view gbk) { return Convert("UTF-8", "GBK", gbk, "\xEF\xBF\xBD"); }
 
-std::string Utf8ToGbk(std::string_view utf8, std::string* unstorable) {
-  if (unstorable) unstorable->clear();
+std::string Utf8ToGbk(std::string_view utf8) {
   std::string out;
   for (size_t i = 0; i < utf8.size();) {
     size_t n;
     DecodeUtf8(utf8, i, &n);
     const std::string_view c = utf8.substr(i, n);
     std::string g = Convert("GBK", "UTF-8", c, "");
-    if (g.empty()) {
-      out += '?';
-      if (unstorable) unstorable->append(c);
-    } else {
-      out += g;
-    }
+    out += g.empty() ? std::string("?") : g;
     i += n;
   }
   return out;

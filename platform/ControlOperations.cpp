@@ -52,19 +52,16 @@ HWND Window::Control(std::string_view name) const {
   return i < 0 ? nullptr : w.controls[i]->hwnd;
 }
 
-std::string Window::Text(std::string_view name) const { return Text(name, nullptr); }
-
-std::string Window::Text(std::string_view name, std::wstring* unstorable) const {
-  if (unstorable) unstorable->clear();
+std::string Window::Text(std::string_view name) const {
   HWND h = Control(name);
   if (!h) return {};
   const std::wstring text = WideText(h);
   if (text.empty()) return {};
-  return base::WideToGbk(text, unstorable);
+  return base::WideToText(text);
 }
 
 void Window::SetText(std::string_view name, const std::string& text) {
-  if (HWND h = Control(name)) SetWindowTextW(h, base::GbkToWide(text).c_str());
+  if (HWND h = Control(name)) SetWindowTextW(h, base::TextToWide(text).c_str());
 }
 
 void Window::AppendText(std::string_view name, const std::string& text) {
@@ -73,7 +70,7 @@ void Window::AppendText(std::string_view name, const std::string& text) {
   const int end = GetWindowTextLengthW(h);
   SendMessageW(h, EM_SETSEL, end, end);
   SendMessageW(h, EM_SCROLLCARET, 0, 0);
-  SendMessageW(h, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(base::GbkToWide(text).c_str()));
+  SendMessageW(h, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(base::TextToWide(text).c_str()));
 }
 
 const base::Bytes& Window::Picture(std::string_view name) const {

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "base/GbkText.h"
 #include "base/Text.h"
 
 namespace platform {
@@ -19,18 +20,20 @@ void ShowAndReturn(Show show) {
 
 int AskCommand(const std::string& text, const char* caption, UINT buttons) {
   int answer = 0;
-  ShowAndReturn([&] { answer = MessageBoxA(nullptr, text.c_str(), caption, buttons | MB_TASKMODAL); });
+  ShowAndReturn([&] {
+    if (base::HasFourByteCode(text)) {
+      answer = MessageBoxW(nullptr, base::TextToWide(text).c_str(), base::TextToWide(caption).c_str(),
+                           buttons | MB_TASKMODAL);
+    } else {
+      answer = MessageBoxA(nullptr, text.c_str(), caption, buttons | MB_TASKMODAL);
+    }
+  });
   return answer;
 }
 }  // namespace
 
 void ShowCommandMessage(const std::string& text, const char* caption) {
   AskCommand(text, caption, MB_OK);
-}
-
-void ShowCommandMessage(const std::wstring& text, const char* caption) {
-  const std::wstring wideCaption = base::GbkToWide(caption);
-  ShowAndReturn([&] { MessageBoxW(nullptr, text.c_str(), wideCaption.c_str(), MB_OK | MB_TASKMODAL); });
 }
 
 bool AskCommandQuestion(const std::string& text, const char* caption) {

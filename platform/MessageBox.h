@@ -8,10 +8,11 @@ namespace platform {
 
 inline constexpr const char* kCommandCaption = "温馨提示";
 
+// Texts are the program's (base/Text.h). A text GBK holds goes to MessageBoxA as it is; one with a character
+// GBK lacks (a contact's name) to MessageBoxW, converted.
+
 // MessageBoxA(NULL, text, caption, MB_OK | MB_TASKMODAL); the answer is not used.
 void ShowCommandMessage(const std::string& text, const char* caption = kCommandCaption);
-// The same box for a text that GBK cannot hold (it names characters the program cannot store).
-void ShowCommandMessage(const std::wstring& text, const char* caption = kCommandCaption);
 
 // MessageBoxA(NULL, text, caption, MB_YESNO | MB_TASKMODAL): true when the user answers Yes. Closing the box
 // any other way is No.

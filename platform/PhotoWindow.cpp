@@ -280,7 +280,7 @@ HWND OpenPhotoWindow(HWND owner, const base::Bytes& bytes, const std::string& na
     return nullptr;
   }
 
-  std::wstring caption = base::GbkToWide(name);
+  std::wstring caption = base::TextToWide(name);
   if (!caption.empty()) caption += L" - ";
   caption += std::to_wstring(state->naturalWidth) + L" \u00D7 " + std::to_wstring(state->naturalHeight);
   const int outerW = clientW + frameW, outerH = clientH + frameH;

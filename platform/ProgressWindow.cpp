@@ -125,7 +125,7 @@ void ProgressLoop::Refresh() {
   if (!window_) return;
   if (progress_.Cancelled() && !cancelShown_) {
     cancelShown_ = true;
-    SetWindowTextW(text_, base::GbkToWide(kCancelling).c_str());
+    SetWindowTextW(text_, base::TextToWide(kCancelling).c_str());
     EnableWindow(cancel_, FALSE);
   }
   WorkProgress::State s;
@@ -135,7 +135,7 @@ void ProgressLoop::Refresh() {
     s = progress_.state_;
   }
   shownVersion_ = s.version;
-  if (!cancelShown_) SetWindowTextW(text_, base::GbkToWide(s.text).c_str());
+  if (!cancelShown_) SetWindowTextW(text_, base::TextToWide(s.text).c_str());
   const LONG style = GetWindowLongW(bar_, GWL_STYLE);
   if (s.total == 0) {
     if (!marquee_) {

@@ -17,7 +17,7 @@ SIZE TextSize(HFONT font, const std::string& text, int width) {
   os::WindowDc screen(nullptr);
   os::ScopedSelect select(screen.Get(), font);
   RECT r{0, 0, width, 0};
-  const std::wstring wide = base::GbkToWide(text);
+  const std::wstring wide = base::TextToWide(text);
   DrawTextW(screen.Get(), wide.c_str(), static_cast<int>(wide.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
   return {r.right - r.left, r.bottom - r.top};
 }

@@ -33,13 +33,13 @@ HWND CreateSmallWindow(HWND owner, const wchar_t* cls, const char* caption, int 
   if (owner) GetWindowRect(owner, &o);
   const int ww = r.right - r.left, wh = r.bottom - r.top;
   const int x = o.left + ((o.right - o.left) - ww) / 2, y = o.top + ((o.bottom - o.top) - wh) / 2;
-  return CreateWindowExW(kExStyle, cls, base::GbkToWide(caption).c_str(), kStyle, x, y, ww, wh, owner, nullptr,
+  return CreateWindowExW(kExStyle, cls, base::TextToWide(caption).c_str(), kStyle, x, y, ww, wh, owner, nullptr,
                          Instance(), nullptr);
 }
 
 HWND AddChild(HWND parent, const wchar_t* cls, const std::string& text, DWORD style, int x, int y, int width,
               int height, int id, HFONT font) {
-  HWND c = CreateWindowExW(0, cls, base::GbkToWide(text).c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height,
+  HWND c = CreateWindowExW(0, cls, base::TextToWide(text).c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height,
                            parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
   if (c) SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return c;

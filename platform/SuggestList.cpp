@@ -95,7 +95,7 @@ void SuggestList::Place() {
     os::WindowDc dc(popup);
     os::ScopedSelect font(dc.Get(), reinterpret_cast<HGDIOBJ>(SendMessageW(popup, WM_GETFONT, 0, 0)));
     for (const Suggestion& s : items_) {
-      const std::wstring line = base::GbkToWide(s.line);
+      const std::wstring line = base::TextToWide(s.line);
       SIZE size{};
       GetTextExtentPoint32W(dc.Get(), line.c_str(), static_cast<int>(line.size()), &size);
       width = std::max(width, std::min(kWidestList, static_cast<int>(size.cx) + 12));
@@ -130,7 +130,7 @@ void SuggestList::Show(std::vector<Suggestion> items) {
   SendMessageW(popup, LB_RESETCONTENT, 0, 0);
   int keep = -1;
   for (size_t i = 0; i < items_.size(); ++i) {
-    SendMessageW(popup, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(base::GbkToWide(items_[i].line).c_str()));
+    SendMessageW(popup, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(base::TextToWide(items_[i].line).c_str()));
     if (keep < 0 && !selected.empty() && items_[i].value == selected) keep = static_cast<int>(i);
   }
   SendMessageW(popup, LB_SETCURSEL, static_cast<WPARAM>(keep), 0);

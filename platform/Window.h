@@ -111,10 +111,8 @@ class Window {
   HWND Handle() const;
   HWND Control(std::string_view name) const;
 
-  // Control operations; texts are GBK.
+  // Control operations; texts are the program's (base/Text.h): GBK, and four-byte codes for what GBK lacks.
   std::string Text(std::string_view name) const;
-  // The same text; unstorable receives the characters GBK cannot hold (they stand as '?' in the result).
-  std::string Text(std::string_view name, std::wstring* unstorable) const;
   void SetText(std::string_view name, const std::string& text);
   void AppendText(std::string_view name, const std::string& text);
   const base::Bytes& Picture(std::string_view name) const;

@@ -62,7 +62,7 @@ HFONT MakeFont(const FontSpec& f) {
   lf.lfWeight = f.weight;
   lf.lfCharSet = GB2312_CHARSET;
   lf.lfQuality = DEFAULT_QUALITY;
-  const std::wstring face = base::GbkToWide(f.face);
+  const std::wstring face = base::TextToWide(f.face);
   wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
   return CreateFontIndirectW(&lf);
 }
@@ -135,7 +135,7 @@ bool CreateControl(WindowState& w, size_t index) {
   if (border == Border::Sunken) ex |= WS_EX_CLIENTEDGE;
   if (border == Border::Plain) style |= WS_BORDER;
 
-  const std::wstring caption = base::GbkToWide(d.caption ? d.caption : "");
+  const std::wstring caption = base::TextToWide(d.caption ? d.caption : "");
   c.hwnd = CreateWindowExW(ex, cls, caption.c_str(), style, d.x, d.y, d.width, d.height, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)), Instance(),
                            nullptr);
@@ -277,7 +277,7 @@ WindowState* BuildWindow(const WindowDef& def, std::shared_ptr<WindowContext> co
 
   const int left = (GetSystemMetrics(SM_CXSCREEN) - def.width) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - def.height) / 2;
-  const std::wstring caption = base::GbkToWide(def.caption);
+  const std::wstring caption = base::TextToWide(def.caption);
   WindowLoops::Get().building = w;
   // The extended style, not DragAcceptFiles: shell32 is loaded only when a drop first comes.
   const DWORD accept = def.onDropFiles ? WS_EX_ACCEPTFILES : 0;
@@ -305,7 +305,7 @@ WindowState* BuildWindow(const WindowDef& def, std::shared_ptr<WindowContext> co
     DeleteMenu(system, SC_MAXIMIZE, MF_BYCOMMAND);
     AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
     for (size_t i = 0; i < def.menu.size(); ++i) {
-      AppendMenuW(system, MF_STRING, MenuCommandOf(i), base::GbkToWide(def.menu[i].caption).c_str());
+      AppendMenuW(system, MF_STRING, MenuCommandOf(i), base::TextToWide(def.menu[i].caption).c_str());
     }
   }
   // A control inside a group box needs the group box first, though the group box may come later in the

@@ -41,7 +41,7 @@ void ShowOwnMenu(WindowState& w, LPARAM at) {
   if (!menu) return;
   for (size_t i = 0; i < w.def.menu.size(); ++i) {
     AppendMenuW(menu.Get(), MF_STRING | (ItemEnabled(w, i) ? MF_ENABLED : MF_GRAYED), MenuCommandOf(i),
-                base::GbkToWide(w.def.menu[i].caption).c_str());
+                base::TextToWide(w.def.menu[i].caption).c_str());
   }
   const UINT chosen = static_cast<UINT>(
       TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, p.x, p.y, 0, w.hwnd, nullptr));

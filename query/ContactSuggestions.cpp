@@ -78,7 +78,7 @@ struct Listing {
 // The matcher reads UTF-8; the names listed and the box's text are GBK here.
 std::string Utf8Of(const std::string& gbk) {
   static_assert(sizeof(wchar_t) == sizeof(char16_t));
-  const std::wstring wide = base::GbkToWide(gbk);
+  const std::wstring wide = base::TextToWide(gbk);
   return base::UnitsToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
 }
 

@@ -44,16 +44,13 @@ const platform::DialogSpec kImportDialog{
 constexpr size_t kProgressFrom = 50;
 constexpr uint64_t kProgressFromBytes = 1u << 20;
 constexpr size_t kRefusedShown = 5;
-constexpr size_t kLossyShown = 10;
+constexpr size_t kListShown = 10;
 
 const char kCaption[] = "导入联系人";
 const char kNoFile[] = "导入失败！\r\n只能导入 vCard 名片（.vcf）和 CSV 表格（.csv）文件，谢谢！";
 const char kFileFailed[] = "以下文件没有导入，其中的联系人都没有保存：";
 const char kNothingInFiles[] = "文件中没有联系人。";
 
-const char kLossyQuestion[] =
-    "有 %u 位联系人的资料中含有本程序无法保存的文字（GBK 以外的字符）。\r\n"
-    "导入时这些字符将变成“?”，其余的字不变。\r\n\r\n仍然导入这些联系人吗？\r\n（选“否”则不导入这些联系人）";
 const char kExistingQuestion[] =
     "要导入的 %u 位联系人中，有 %u 位的姓名已在通讯录中（或在导入的文件中重复）。\r\n请选择如何处理这些联系人：";
 const char* const kExistingAnswers[] = {"跳过(&S)", "替换(&R)", "都保留(&K)"};
@@ -64,9 +61,7 @@ const char kParsingText[] = "正在读取文件中的联系人，请稍候……
 const char kSavingText[] = "已保存 %u / %u 位";
 
 const char kNoName[] = "没有姓名";
-const char kNameUnstorable[] = "姓名中有无法保存的字符";
 const char kTooLong[] = "资料太长，无法完整保存";
-const char kLossyRefused[] = "含有无法保存的字符";
 const char kNotWritten[] = "无法写入：";
 const char kPhotoUnreadable[] = "无法再次读取文件中的相片";
 // kOtherCopySaving + the contact's name + kOtherCopySavingEnd; Cancel leaves this contact out.
@@ -84,7 +79,6 @@ const char kPhotosTooLarge[] = "其中 %u 位联系人的相片太大（超过 6
 const char kExtraLines[] = "其中 %u 位联系人有本程序没有对应栏目的资料，已记入“其他”。";
 const char kRenamedHead[] = "以下联系人的姓名不能用作文件名，已改名保存（原名记入“其他”）：";
 const char kRefusedHead[] = "被拒绝的联系人：";
-const char kLossyHead[] = "以下联系人中无法保存的字符已变成“?”：";
 const char kPhotoFailed[] = "，但相片没有保存：";
 const char kMore[] = "……";
 
@@ -135,7 +129,7 @@ std::string SecondName(const std::string& name, const NameSet& stored, const Nam
       head.resize(last);
     }
     const std::string candidate = head + number;
-    const std::wstring wide = base::GbkToWide(candidate);
+    const std::wstring wide = base::TextToWide(candidate);
     if (!taken.count(wide) && !stored.count(wide)) return candidate;
   }
 }
@@ -166,10 +160,6 @@ void CheckContacts(std::vector<interop::Contact>& contacts, size_t nameless, siz
     p.photoUnrecognised = c.photoUnrecognised;
     p.extraLines = c.extraLines;
     std::string& name = p.values[0];
-    if (p.nameLost) {
-      g->refused.push_back({name, kNameUnstorable});
-      continue;
-    }
     if (store::CheckContactName(name) != store::NameProblem::None) {
       // Stored under the nearest name a file can have; the whole name goes into 其他, on a line at its end.
       p.fullName = name;
@@ -233,8 +223,8 @@ void GatherContacts(const std::vector<std::string>& paths, const std::vector<uin
     g->cancelled = true;
     return;
   }
-  for (const std::string& name : store::ListContactNames()) g->stored.insert(base::GbkToWide(name));
-  for (Pending& p : g->pending) p.storedAlready = g->stored.count(base::GbkToWide(p.values[0])) > 0;
+  for (const std::string& name : store::ListContactNames()) g->stored.insert(base::TextToWide(name));
+  for (Pending& p : g->pending) p.storedAlready = g->stored.count(base::TextToWide(p.values[0])) > 0;
 }
 
 struct Stored {
@@ -290,7 +280,7 @@ void StoreContacts(Gathered& g, const std::vector<bool>& existing, int answer, p
                                                      : os::DescribeFileError(w.recordError))});
       continue;
     }
-    taken.insert(base::GbkToWide(name));
+    taken.insert(base::TextToWide(name));
     p.stored = true;
     ++(isReplace ? r->replaced : r->added);
     if (!w.photo && w.photoError == ERROR_FILE_TOO_LARGE) {
@@ -303,12 +293,12 @@ void StoreContacts(Gathered& g, const std::vector<bool>& existing, int answer, p
                 toWrite);
 }
 
-// A list of up to kLossyShown lines under its head, "……" for the rest.
+// A list of up to kListShown lines under its head, "……" for the rest.
 void AppendList(std::string& text, const char* head, const std::vector<std::string>& lines) {
   if (lines.empty()) return;
   text += std::string("\r\n\r\n") + head;
-  for (size_t i = 0; i < lines.size() && i < kLossyShown; ++i) text += "\r\n" + lines[i];
-  if (lines.size() > kLossyShown) text += std::string("\r\n") + kMore;
+  for (size_t i = 0; i < lines.size() && i < kListShown; ++i) text += "\r\n" + lines[i];
+  if (lines.size() > kListShown) text += std::string("\r\n") + kMore;
 }
 
 void ImportContactFiles(platform::Window& window, const std::vector<std::string>& paths) {
@@ -331,27 +321,13 @@ void ImportContactFiles(platform::Window& window, const std::vector<std::string>
   std::vector<Pending>& pending = g.pending;
   std::vector<Refusal>& refused = g.refused;
 
-  size_t lossy = 0;
-  for (const Pending& p : pending) lossy += !p.lostFields.empty();
-  if (lossy > 0 && !platform::AskCommandQuestion(FormatCounts(kLossyQuestion, static_cast<unsigned>(lossy)))) {
-    std::vector<Pending> kept;
-    for (Pending& p : pending) {
-      if (p.lostFields.empty()) {
-        kept.push_back(std::move(p));
-      } else {
-        refused.push_back({p.values[0], kLossyRefused});
-      }
-    }
-    pending = std::move(kept);
-  }
-
   // Names stored already, or given twice by the files.
   std::vector<bool> existing(pending.size(), false);
   size_t existingCount = 0;
   {
     NameSet seen;
     for (size_t i = 0; i < pending.size(); ++i) {
-      existing[i] = !seen.insert(base::GbkToWide(pending[i].values[0])).second || pending[i].storedAlready;
+      existing[i] = !seen.insert(base::TextToWide(pending[i].values[0])).second || pending[i].storedAlready;
       existingCount += existing[i];
     }
   }
@@ -388,14 +364,12 @@ void ImportContactFiles(platform::Window& window, const std::vector<std::string>
     }
     if (refused.size() > kRefusedShown) text += std::string("\r\n") + kMore;
   }
-  std::vector<std::string> renamed, lossyStored;
+  std::vector<std::string> renamed;
   for (const Pending& p : pending) {
     if (!p.stored) continue;
     if (!p.fullName.empty()) renamed.push_back(p.values[0] + "（" + p.fullName + "）");
-    if (!p.lostFields.empty()) lossyStored.push_back(p.values[0] + "（" + p.lostFields + "）");
   }
   AppendList(text, kRenamedHead, renamed);
-  AppendList(text, kLossyHead, lossyStored);
   if (!r.photoFailures.empty()) text += "\r\n\r\n" + r.photoFailures;
   if (!fileReport.empty()) text += "\r\n\r\n" + fileReport;
   platform::ShowCommandMessage(text);

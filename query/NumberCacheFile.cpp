@@ -26,7 +26,7 @@ NumberCacheFile NumberCacheFileOf() {
   file.key = suggest::NumberCacheFolderKey(std::string(full, n));
   // In the data folder, with the contacts it copies: a data folder deleted or moved takes its cache along.
   // A cache of another folder (a copy of this one) is told by its key and rebuilt.
-  file.path = base::GbkToWide(base::DirectoryOfPath(std::string(full, n)) + "\\号码缓存.dat");
+  file.path = base::TextToWide(base::DirectoryOfPath(std::string(full, n)) + "\\号码缓存.dat");
   return file;
 }
 

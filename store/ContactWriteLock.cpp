@@ -15,7 +15,7 @@ constexpr DWORD kPatienceMs = 2000;
 // The path in upper case as the system maps every letter (ＴＯＭ and ｔｏｍ, Анна and АННА are one file), then
 // FNV-1a over its UTF-16 units.
 std::string LockName(const std::string& recordPath) {
-  std::wstring path = base::GbkToWide(recordPath);
+  std::wstring path = base::TextToWide(recordPath);
   if (!path.empty()) CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
   uint32_t hash = 2166136261u;
   for (const wchar_t unit : path) hash = (hash ^ static_cast<uint16_t>(unit)) * 16777619u;

@@ -28,7 +28,7 @@ std::optional<std::wstring> WidePath(const std::string& pathUtf8) {
 }
 
 std::string GbkToUtf8(const char* gbk) {
-  const std::wstring wide = base::GbkToWide(gbk);
+  const std::wstring wide = base::TextToWide(gbk);
   return UnitsToUtf8(std::u16string(wide.begin(), wide.end()));
 }
 

@@ -29,7 +29,6 @@ const char kTruncated[] = "文件不完整：最后一张名片没有结束";
 const char kBinary[] = "不是文本文件";
 const char kCsvMalformed[] = "CSV 格式错误：引号没有成对";
 const char kCsvNoHeader[] = "CSV 文件的第一行没有可以识别的列名";
-const char kListSeparator[] = "、";
 
 interop::Contact ContactFromGbk(const std::array<std::string, 10>& values, base::Bytes photo) {
   interop::Contact c;
@@ -291,17 +290,10 @@ bool ImportFile::TakePhoto(size_t index, base::Bytes* photo) {
   return false;
 }
 
-// A contact's texts in GBK, with the fields where a character became '?'.
+// A contact's texts as the store takes them: nothing is lost (base/Text.h).
 StoredTexts ToStoredTexts(interop::Contact& c) {
   StoredTexts p;
-  for (size_t i = 0; i < p.values.size(); ++i) {
-    std::string lost;
-    p.values[i] = interop::Utf8ToGbk(c.fields[i], &lost);
-    if (lost.empty()) continue;
-    if (i == 0) p.nameLost = true;
-    if (!p.lostFields.empty()) p.lostFields += kListSeparator;
-    p.lostFields += store::kContactFields[i].key;
-  }
+  for (size_t i = 0; i < p.values.size(); ++i) p.values[i] = interop::Utf8ToGbk(c.fields[i]);
   p.photo = std::move(c.photo);
   return p;
 }

@@ -61,12 +61,10 @@ class ImportFile {
 // The size of a file in bytes, 0 when it cannot be had.
 uint64_t ContactFileSize(const std::string& path);
 
-// A contact's texts in GBK, with the fields (by their keys, joined with 、) where a character became '?'.
+// A contact's texts as the store takes them (base/Text.h), and its photo.
 struct StoredTexts {
   std::array<std::string, 10> values;
   base::Bytes photo;
-  std::string lostFields;
-  bool nameLost = false;  // the name itself had a character GBK cannot hold
 };
 StoredTexts ToStoredTexts(interop::Contact& contact);  // takes the photo
 

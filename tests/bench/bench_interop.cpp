@@ -292,7 +292,7 @@ int GrowthTable(const std::string& base) {
       const std::string path = folder + name + ".ini";
       HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-      taken.insert(base::GbkToWide(name));
+      taken.insert(base::TextToWide(name));
     }
     std::vector<double> write, miss, own;
     const std::array<std::string, 10> values = {"x", "30", "男", "朋友", "", "10001", "100000", "138", "路", ""};
@@ -308,7 +308,7 @@ int GrowthTable(const std::string& base) {
       store::WriteContact(name, v, {});
       write.push_back(bench::NowMs() - t0);
       t0 = bench::NowMs();
-      taken.insert(base::GbkToWide(name));
+      taken.insert(base::TextToWide(name));
       own.push_back(bench::NowMs() - t0);
     }
     filled += 30;

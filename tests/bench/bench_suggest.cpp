@@ -92,7 +92,7 @@ namespace earlier {
 
 // The matcher reads UTF-8; the names and the typed text are GBK here, as in query::SuggestContacts.
 std::string Utf8Of(const std::string& gbk) {
-  const std::wstring wide = base::GbkToWide(gbk);
+  const std::wstring wide = base::TextToWide(gbk);
   return base::UnitsToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
 }
 

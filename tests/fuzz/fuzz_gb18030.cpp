@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "interop/Charset.h"
-#include "interop/Gb18030.h"
+#include "base/Gb18030.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   for (size_t i = 0; i < bytes.size();) {
     size_t n = 0;
-    interop::DecodeGb18030(bytes, i, &n);
+    base::DecodeGb18030(bytes, i, &n);
     if (n == 0 || n > 4 || n > bytes.size() - i) abort();
     i += n;
   }

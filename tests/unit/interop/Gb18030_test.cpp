@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "interop/Charset.h"
-#include "interop/Gb18030.h"
+#include "base/Gb18030.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -19,6 +19,9 @@
 
 namespace interop {
 namespace {
+
+using base::AppendGb18030;
+using base::DecodeGb18030;
 
 std::string Utf8(char32_t c) {
   std::string s;

@@ -131,7 +131,7 @@ std::string SystemUtf8(std::wstring_view w) {
   WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
   return out;
 }
-std::string GbkToUtf8(std::string_view gbk) { return Utf8(base::GbkToWide(gbk)); }
+std::string GbkToUtf8(std::string_view gbk) { return Utf8(base::TextToWide(gbk)); }
 std::string Utf8ToGbk(std::string_view utf8) { return base::WideToGbk(Wide(utf8)); }
 
 // "equal" or where two byte strings first differ, with a few bytes of each from there.

@@ -155,7 +155,7 @@ TEST(DecodeProfileValueUtf8, HexEscapesStandForUtf8Bytes) {
 
 // GBK text and its UTF-8 form, through code page 936.
 std::string GbkToUtf8(std::string_view gbk) {
-  const std::wstring w = base::GbkToWide(gbk);
+  const std::wstring w = base::TextToWide(gbk);
   return store::UnitsToUtf8(std::u16string(w.begin(), w.end()));
 }
 std::string Utf8ToGbk(std::string_view utf8) {

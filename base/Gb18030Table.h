@@ -1,10 +1,10 @@
-// The tables of the GB18030 codec, made at build time by interop/make-gb18030.py.
+// The tables of the GB18030 codec, made at build time by base/make-gb18030.py.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace interop::gb18030 {
+namespace base::gb18030 {
 
 struct Encoding {
   char32_t codePoint;
@@ -24,5 +24,10 @@ extern const size_t kTwoByteByCodePointSize;
 // Runs of four-byte codes of the BMP, consecutive in both code and code point, in order of both.
 extern const FourByteRange kFourByteBmp[];
 extern const size_t kFourByteBmpSize;
+// The program's own four-byte codes (Gb18030.h, TextToUnits): the characters of the BMP that code page 936
+// lacks and GB18030-2000 puts at two-byte codes which 936 reads as private-use stand-ins, each with the
+// four-byte code GB18030-2000 gives its stand-in. By code point.
+extern const FourByteRange kOwnFourByte[];
+extern const size_t kOwnFourByteSize;
 
-}  // namespace interop::gb18030
+}  // namespace base::gb18030

@@ -1,14 +1,14 @@
 // GB18030 of our own: two-byte codes through the made tables, four-byte codes of the BMP through their runs,
 // the supplementary planes linear from 90308130.
-#include "interop/Gb18030.h"
+#include "base/Gb18030.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "interop/Charset.h"
-#include "interop/Gb18030Table.h"
+#include "base/Gb18030Table.h"
+#include "base/GbkText.h"
 
-namespace interop {
+namespace base {
 
 namespace {
 
@@ -16,7 +16,7 @@ using gb18030::FourByteRange;
 
 constexpr char32_t kEuro = 0x20AC;
 constexpr uint32_t kBmpCodes = 39420;            // 81308130..8431A439
-constexpr uint32_t kSupplementaryFirst = 189000;  // 90308130
+constexpr uint32_t kSupplementaryFirst = kFirstSupplementaryIndex;  // 90308130
 constexpr uint32_t kSupplementaryCodes = 0x100000;
 
 bool IsLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
@@ -47,7 +47,48 @@ void AppendFourByte(std::string& out, uint32_t linear) {
   out.append(code, 4);
 }
 
+// The run of four-byte codes of the BMP that holds c, or nullptr: the runs' codes follow on without a gap, so
+// each run ends where the next begins.
+const FourByteRange* FourByteRunOf(char32_t c) {
+  const FourByteRange* end = gb18030::kFourByteBmp + gb18030::kFourByteBmpSize;
+  const FourByteRange* r = std::upper_bound(gb18030::kFourByteBmp, end, c, [](char32_t v, const FourByteRange& range) {
+    return v < range.codePoint;
+  });
+  if (r == gb18030::kFourByteBmp) return nullptr;
+  const uint32_t runCodes = r == end ? kBmpCodes - (r - 1)->linear : r->linear - (r - 1)->linear;
+  --r;
+  return c - r->codePoint < runCodes ? r : nullptr;
+}
+
 }  // namespace
+
+char32_t FourByteTextCharacter(std::string_view text, size_t i) {
+  const uint32_t linear = FourByteIndex(text, i);
+  for (size_t k = 0; k < gb18030::kOwnFourByteSize; ++k) {
+    if (gb18030::kOwnFourByte[k].linear == linear) return gb18030::kOwnFourByte[k].codePoint;
+  }
+  return FourByteCodePoint(linear);
+}
+
+void AppendFourByteText(std::string& out, char32_t c) {
+  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = U'\uFFFD';
+  if (c >= 0x10000) {
+    AppendFourByte(out, kSupplementaryFirst + (c - 0x10000));
+    return;
+  }
+  if (const FourByteRange* r = FourByteRunOf(c)) {
+    AppendFourByte(out, r->linear + (c - r->codePoint));
+    return;
+  }
+  const FourByteRange* end = gb18030::kOwnFourByte + gb18030::kOwnFourByteSize;
+  const FourByteRange* own = std::lower_bound(gb18030::kOwnFourByte, end, c,
+                                              [](const FourByteRange& x, char32_t v) { return x.codePoint < v; });
+  if (own != end && own->codePoint == c) {
+    AppendFourByte(out, own->linear);
+    return;
+  }
+  AppendFourByteText(out, U'\uFFFD');  // a character 936 holds: the caller writes it in two bytes
+}
 
 char32_t DecodeGb18030(std::string_view bytes, size_t i, size_t* length) {
   const size_t left = bytes.size() - i;
@@ -103,26 +144,4 @@ void AppendGb18030(std::string& out, char32_t c) {
   AppendFourByte(out, r->linear + (c - r->codePoint));
 }
 
-std::string Gb18030ToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 2);
-  for (size_t i = 0; i < bytes.size();) {
-    size_t n;
-    AppendUtf8(out, DecodeGb18030(bytes, i, &n));
-    i += n;
-  }
-  return out;
-}
-
-std::string Utf8ToGb18030(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) {
-    size_t n;
-    AppendGb18030(out, DecodeUtf8(utf8, i, &n));
-    i += n;
-  }
-  return out;
-}
-
-}  // namespace interop
+}  // namespace base

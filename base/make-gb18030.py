@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes the tables of our GB18030 codec (interop/Gb18030.cpp) as a C++ source file.
+"""Makes the tables of our GB18030 codec (base/Gb18030.cpp) as a C++ source file.
 
 Python's "gb18030" codec implements the 2000 edition. The tables follow GB 18030-2022 (in force since
 August 2023) with the two-byte codes of code page 936 kept for writing:
@@ -79,7 +79,7 @@ def four_byte_ranges():
         b = chr(c).encode("gb18030")
         if len(b) != 4:
             continue
-        linear = (((b[0] - 0x81) * 10 + b[1] - 0x30) * 126 + b[2] - 0x81) * 10 + b[3] - 0x30
+        linear = linear_of(b)
         if last is None or linear != last[0] + 1 or c != last[1] + 1:
             ranges.append((linear, c))
         last = (linear, c)
@@ -88,6 +88,30 @@ def four_byte_ranges():
     if last != (39419, 0xFFFF):
         raise ValueError("the four-byte codes of the BMP do not end at 8431A439")
     return ranges
+
+
+def linear_of(b):
+    return (((b[0] - 0x81) * 10 + b[1] - 0x30) * 126 + b[2] - 0x81) * 10 + b[3] - 0x30
+
+
+def own_four_byte_codes(windows):
+    """(linear index, character) for the characters of the BMP that code page 936 lacks and GB18030-2000 puts
+    at a two-byte code, which 936 reads as a private-use stand-in. The program's own texts keep 936's two-byte
+    codes, so each such character takes the four-byte code GB18030-2000 gives its stand-in."""
+    held = set(windows.values()) | {EURO}
+    codes = []
+    for c in range(0x80, 0x10000):
+        if 0xD800 <= c <= 0xDFFF or c in held:
+            continue
+        b = chr(c).encode("gb18030")
+        if len(b) == 4:
+            continue
+        standIn = windows[(b[0] << 8) | b[1]]
+        code = chr(standIn).encode("gb18030")
+        if len(code) != 4:
+            raise ValueError("U+%04X's stand-in has no four-byte code" % c)
+        codes.append((linear_of(code), c))
+    return codes
 
 
 def main(output):
@@ -104,9 +128,10 @@ def main(output):
         if c != EURO:  # code page 936 writes the euro sign as the single byte 80
             writing.setdefault(c, code)
     ranges = four_byte_ranges()
+    own = own_four_byte_codes(windows)
     with open(output, "w", encoding="ascii") as out:
-        out.write("// Made by interop/make-gb18030.py from Python's gb18030 and gbk codecs; do not edit.\n")
-        out.write('#include "interop/Gb18030Table.h"\n\nnamespace interop::gb18030 {\n\n')
+        out.write("// Made by base/make-gb18030.py from Python's gb18030 and gbk codecs; do not edit.\n")
+        out.write('#include "base/Gb18030Table.h"\n\nnamespace base::gb18030 {\n\n')
         out.write("const char32_t kTwoByte[%d] = {\n" % len(reading))
         values = [reading[code] for code in two_byte_codes()]
         for i in range(0, len(values), 12):
@@ -121,8 +146,13 @@ def main(output):
         for i in range(0, len(ranges), 6):
             out.write("    " + " ".join("{%d, 0x%X}," % r for r in ranges[i:i + 6]) + "\n")
         out.write("};\n\n")
+        out.write("const FourByteRange kOwnFourByte[%d] = {\n" % len(own))
+        for i in range(0, len(own), 6):
+            out.write("    " + " ".join("{%d, 0x%X}," % r for r in own[i:i + 6]) + "\n")
+        out.write("};\n\n")
+        out.write("const size_t kOwnFourByteSize = %d;\n" % len(own))
         out.write("const size_t kTwoByteByCodePointSize = %d;\n" % len(pairs))
-        out.write("const size_t kFourByteBmpSize = %d;\n\n}  // namespace interop::gb18030\n" % len(ranges))
+        out.write("const size_t kFourByteBmpSize = %d;\n\n}  // namespace base::gb18030\n" % len(ranges))
     print("gb18030: %d two-byte codes, %d written by code point, %d four-byte runs of the BMP"
           % (len(reading), len(pairs), len(ranges)))
 
