@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "add/AddWindow.h"
+#include "base/Text.h"
 #include "platform/MessageBox.h"
 #include "os/RecycleBin.h"
 #include "store/ContactStore.h"
@@ -58,11 +59,11 @@ void ContactStored(platform::Window& window, const std::string& name) {
   if (SameRecord(old, name) || !store::IsUsableName(old)) return;
   // Stored under a new name: with the old one gone, it was a rename.
   const std::string oldRecord = store::ContactRecordPath(old);
-  if (GetFileAttributesA(oldRecord.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  if (GetFileAttributesW(base::TextToWide(oldRecord).c_str()) == INVALID_FILE_ATTRIBUTES) return;
   if (!platform::AskCommandQuestion(kRename + name + kRenameMiddle + old + kRenameEnd)) return;
   std::vector<std::string> files{oldRecord};
   const std::string oldPhoto = store::ContactPhotoPath(old);
-  if (GetFileAttributesA(oldPhoto.c_str()) != INVALID_FILE_ATTRIBUTES) files.push_back(oldPhoto);
+  if (GetFileAttributesW(base::TextToWide(oldPhoto).c_str()) != INVALID_FILE_ATTRIBUTES) files.push_back(oldPhoto);
   // The old contact goes whole or stays whole.
   const std::vector<os::NotRecycled> stayed = os::MoveToRecycleBin(files, os::RecycleMode::AllOrNone);
   if (!stayed.empty()) platform::ShowCommandMessage(os::NotRecycledMessage(stayed));

@@ -51,10 +51,10 @@ const char kReplaceEnd[] = "”，要用现在填写的内容替换它吗？";
 // The name of the record file that the name reaches (its letter case may differ: one file for "Tom" and
 // "TOM"); empty when there is none.
 std::string StoredRecordName(const std::string& name) {
-  WIN32_FIND_DATAA found;
-  os::UniqueFind search(FindFirstFileA(store::ContactRecordPath(name).c_str(), &found));
+  WIN32_FIND_DATAW found;
+  os::UniqueFind search(FindFirstFileW(base::TextToWide(store::ContactRecordPath(name)).c_str(), &found));
   if (!search || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
-  std::string file = found.cFileName;
+  std::string file = base::WideToText(found.cFileName);
   const std::string extension = ".ini";
   if (file.size() > extension.size()) file.resize(file.size() - extension.size());
   return file;
@@ -75,15 +75,15 @@ std::string NotSavedMessage(unsigned long error) {
 // restores a file to the folder it came from; the originals stay in place until they are replaced whole).
 // False when they are not both there: the user has been told, and nothing may be replaced.
 bool RecycleCopies(const std::string& name, const std::string& storedName) {
-  char temp[MAX_PATH] = {};
-  const DWORD n = GetTempPathA(MAX_PATH, temp);
+  wchar_t temp[MAX_PATH] = {};
+  const DWORD n = GetTempPathW(MAX_PATH, temp);
   if (n == 0 || n >= MAX_PATH) {
     platform::ShowCommandMessage(NotSavedMessage(n == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE));
     return false;
   }
-  const std::string folder = std::string(temp, n) + "雁书录-" + std::to_string(GetCurrentProcessId()) + "-" +
+  const std::string folder = base::WideToText(std::wstring_view(temp, n)) + "雁书录-" + std::to_string(GetCurrentProcessId()) + "-" +
                              std::to_string(GetTickCount());
-  if (!CreateDirectoryA(folder.c_str(), nullptr)) {
+  if (!CreateDirectoryW(base::TextToWide(folder).c_str(), nullptr)) {
     platform::ShowCommandMessage(NotSavedMessage(GetLastError()));
     return false;
   }
@@ -94,7 +94,7 @@ bool RecycleCopies(const std::string& name, const std::string& storedName) {
   DWORD copyError = ERROR_SUCCESS;
   for (const auto& [path, copyName] : files) {
     const std::string copy = folder + "\\" + copyName;
-    if (CopyFileA(path.c_str(), copy.c_str(), FALSE)) {
+    if (CopyFileW(base::TextToWide(path).c_str(), base::TextToWide(copy).c_str(), FALSE)) {
       copies.push_back(copy);
       originals.push_back(path);
       continue;
@@ -106,8 +106,8 @@ bool RecycleCopies(const std::string& name, const std::string& storedName) {
   }
   std::vector<os::NotRecycled> stayed;
   if (copyError == ERROR_SUCCESS) stayed = os::MoveToRecycleBin(copies, os::RecycleMode::AllOrNone);
-  for (const std::string& copy : copies) DeleteFileA(copy.c_str());  // what the shell did not take
-  RemoveDirectoryA(folder.c_str());
+  for (const std::string& copy : copies) DeleteFileW(base::TextToWide(copy).c_str());  // what the shell left
+  RemoveDirectoryW(base::TextToWide(folder).c_str());
   if (copyError != ERROR_SUCCESS) {
     platform::ShowCommandMessage(NotSavedMessage(copyError));
     return false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/RuntimeErrorStop.h"
+#include "base/Text.h"
 #include "os/Files.h"
 #include "os/Handle.h"
 #include "os/Library.h"
@@ -70,13 +71,13 @@ uintptr_t Arg(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer)
 // later start, with room again, writes the library anew.
 bool WriteLibraryImage(const std::string& path, std::span<const unsigned char> image) {
   if (os::WriteFileBytes(path, image.data(), image.size())) return true;
-  DeleteFileA(path.c_str());
+  DeleteFileW(base::TextToWide(path).c_str());
   return false;
 }
 
 // A file shorter than the image that holds its first bytes is a write of ours cut short (a crash or a
 // power loss in an earlier run): the library was never whole there.
-bool IsUnfinishedLibrary(const std::string& path, const WIN32_FIND_DATAA& found,
+bool IsUnfinishedLibrary(const std::string& path, const WIN32_FIND_DATAW& found,
                          std::span<const unsigned char> image) {
   if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
   if (found.nFileSizeHigh != 0 || found.nFileSizeLow >= image.size()) return false;  // no read for the usual case
@@ -89,14 +90,15 @@ bool IsUnfinishedLibrary(const std::string& path, const WIN32_FIND_DATAA& found,
 
 void EnsureLibraryFile(const std::string& path, std::span<const unsigned char> image) {
   {
-    WIN32_FIND_DATAA found;
-    os::UniqueFind search(FindFirstFileA(path.c_str(), &found));
+    const std::wstring widePath = base::TextToWide(path);
+    WIN32_FIND_DATAW found;
+    os::UniqueFind search(FindFirstFileW(widePath.c_str(), &found));
     // A file of any kind, or a folder, is left as it is, unless it is our own unfinished write.
     if (search && !IsUnfinishedLibrary(path, found, image)) return;
     // A hidden file cannot be created anew over (CREATE_ALWAYS refuses it): unhide it first.
-    if (search) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (search) SetFileAttributesW(widePath.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
-  if (WriteLibraryImage(path, image)) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  if (WriteLibraryImage(path, image)) SetFileAttributesW(base::TextToWide(path).c_str(), FILE_ATTRIBUTE_HIDDEN);
 }
 
 void EnsureSkinLibraryFile() { EnsureLibraryFile(SkinLibraryPath(), SkinLibraryImage()); }

@@ -4,9 +4,9 @@
 #include <commdlg.h>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
+#include "base/Text.h"
 #include "platform/FileDialog.h"
 #include "os/Library.h"
 
@@ -27,11 +27,13 @@ std::string DialogFilter(const char* filter) {
 }  // namespace
 
 bool ChooseFile(HWND owner, const DialogSpec& d, FileChoice* choice) {
-  std::vector<char> file(32768, '\0');
-  std::memcpy(file.data(), choice->path.data(), std::min(choice->path.size(), file.size() - 1));
-  const std::string filter = DialogFilter(d.filter);
+  // Unicode, so that a path with characters GBK lacks is chosen as it is (base/Text.h).
+  std::vector<wchar_t> file(32768, L'\0');
+  const std::wstring proposed = base::TextToWide(choice->path);
+  std::copy_n(proposed.begin(), std::min(proposed.size(), file.size() - 1), file.begin());
+  const std::wstring filter = base::TextToWide(DialogFilter(d.filter));  // the NULs convert as they are
 
-  OPENFILENAMEA ofn{};
+  OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof(ofn);
   ofn.hwndOwner = owner;
   ofn.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
@@ -42,15 +44,16 @@ bool ChooseFile(HWND owner, const DialogSpec& d, FileChoice* choice) {
   // dot in itself (OPENFILENAME, lpstrDefExt: the string should not contain a period).
   const char* ext = d.defaultExt;
   if (ext && *ext == '.') ++ext;
-  ofn.lpstrDefExt = ext && *ext ? ext : nullptr;
+  const std::wstring wideExt = base::TextToWide(ext ? ext : "");
+  ofn.lpstrDefExt = wideExt.empty() ? nullptr : wideExt.c_str();
   ofn.Flags = d.flags;
   // comdlg32 is loaded when a dialog is first opened, not at start-up.
-  using DialogFunction = BOOL(WINAPI*)(LPOPENFILENAMEA);
-  static const auto getSaveFileName = os::SystemFunctionAs<DialogFunction>("comdlg32.dll", "GetSaveFileNameA");
-  static const auto getOpenFileName = os::SystemFunctionAs<DialogFunction>("comdlg32.dll", "GetOpenFileNameA");
+  using DialogFunction = BOOL(WINAPI*)(LPOPENFILENAMEW);
+  static const auto getSaveFileName = os::SystemFunctionAs<DialogFunction>("comdlg32.dll", "GetSaveFileNameW");
+  static const auto getOpenFileName = os::SystemFunctionAs<DialogFunction>("comdlg32.dll", "GetOpenFileNameW");
   const DialogFunction show = d.kind == DialogKind::Save ? getSaveFileName : getOpenFileName;
   if (!show || !show(&ofn)) return false;
-  choice->path = file.data();
+  choice->path = base::WideToText(file.data());
   choice->type = static_cast<int>(ofn.nFilterIndex);
   return true;
 }

@@ -8,7 +8,7 @@
 namespace platform {
 
 struct FileChoice {
-  std::string path;  // proposed on the way in (may be empty), chosen on the way out (GBK)
+  std::string path;  // proposed on the way in (may be empty), chosen on the way out (base/Text.h)
   int type = 1;      // the file type of the filter, from 1: proposed, then chosen
 };
 

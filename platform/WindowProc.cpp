@@ -81,19 +81,19 @@ void ShowInternalError([[maybe_unused]] const char* where, const char* what) noe
 
 // The dropped files' paths; the drop's memory is released whatever happens.
 void RunDropCommand(WindowState& w, HDROP drop) noexcept {
-  using QueryFunction = UINT(WINAPI*)(HDROP, UINT, LPSTR, UINT);
+  using QueryFunction = UINT(WINAPI*)(HDROP, UINT, LPWSTR, UINT);
   using FinishFunction = void(WINAPI*)(HDROP);
-  static const auto query = os::SystemFunctionAs<QueryFunction>("shell32.dll", "DragQueryFileA");
+  static const auto query = os::SystemFunctionAs<QueryFunction>("shell32.dll", "DragQueryFileW");
   static const auto finish = os::SystemFunctionAs<FinishFunction>("shell32.dll", "DragFinish");
   try {
     std::vector<std::string> files;
     const UINT count = query ? query(drop, 0xFFFFFFFF, nullptr, 0) : 0;
     for (UINT i = 0; i < count; ++i) {
       const UINT length = query(drop, i, nullptr, 0);
-      std::string path(length + 1, '\0');
+      std::wstring path(length + 1, L'\0');
       const UINT got = query(drop, i, path.data(), length + 1);
       path.resize(got <= length ? got : length);
-      if (!path.empty()) files.push_back(std::move(path));
+      if (!path.empty()) files.push_back(base::WideToText(path));
     }
     if (finish) finish(drop);
     drop = nullptr;

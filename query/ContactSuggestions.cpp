@@ -28,6 +28,7 @@
 #include "query/QueryWindow.h"
 #include "store/ContactListing.h"
 #include "store/ContactStore.h"
+#include "store/RecordBytes.h"
 #include "store/RecordText.h"
 #include "store/ValueCodec.h"
 #include "suggest/NameMatch.h"
@@ -75,12 +76,8 @@ struct Listing {
   std::vector<Contact> list;
 };
 
-// The matcher reads UTF-8; the names listed and the box's text are GBK here.
-std::string Utf8Of(const std::string& gbk) {
-  static_assert(sizeof(wchar_t) == sizeof(char16_t));
-  const std::wstring wide = base::TextToWide(gbk);
-  return base::UnitsToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
-}
+// The matcher reads UTF-8; the names listed and the box's text are the program's texts here.
+std::string Utf8Of(const std::string& text) { return base::TextToUtf8(text); }
 
 uint64_t Join(DWORD high, DWORD low) { return (uint64_t{high} << 32) | low; }
 
@@ -97,7 +94,7 @@ RecordNumbers ReadRecord(Wanted w) {
   RecordNumbers out;
   FILETIME now;
   GetSystemTimeAsFileTime(&now);  // before the read: a write after it gives a later time
-  const os::UniqueFile file(CreateFileA(store::ContactRecordPath(w.name).c_str(), GENERIC_READ,
+  const os::UniqueFile file(CreateFileW(base::TextToWide(store::ContactRecordPath(w.name)).c_str(), GENERIC_READ,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
   // Not GetFileInformationByHandle: under Wine it asks for the volume too, which doubles the read's cost.
@@ -123,9 +120,16 @@ RecordNumbers ReadRecord(Wanted w) {
     out.numbers = {std::move(w), std::move(fields[kPhoneField]), std::move(fields[kQqField])};
     return out;
   }
-  const store::ContactField fields[2] = {store::kContactFields[kPhoneField], store::kContactFields[kQqField]};
-  const std::vector<std::string> stored = store::StoredFieldValues(bytes, fields, store::SystemProfileCodePage());
-  out.numbers = {std::move(w), store::DecodeProfileValue(stored[0]), store::DecodeProfileValue(stored[1])};
+  if (bytes.starts_with("\xFF\xFE")) {  // a contact with characters GBK lacks: a UTF-16 record
+    const std::span<const store::ContactField, 10> named = store::ContactFieldsUtf8();
+    const store::ContactField fields[2] = {named[kPhoneField], named[kQqField]};
+    const std::vector<std::string> utf8 = store::FieldValuesUtf8(bytes, fields, store::GbkProfileCodePage());
+    out.numbers = {std::move(w), base::Utf8ToText(utf8[0]), base::Utf8ToText(utf8[1])};
+  } else {
+    const store::ContactField fields[2] = {store::kContactFields[kPhoneField], store::kContactFields[kQqField]};
+    const std::vector<std::string> stored = store::StoredFieldValues(bytes, fields, store::SystemProfileCodePage());
+    out.numbers = {std::move(w), store::DecodeProfileValue(stored[0]), store::DecodeProfileValue(stored[1])};
+  }
   out.settled = bytes.size() == out.size && out.lastWrite + kSettledTicks <= Join(now.dwHighDateTime, now.dwLowDateTime);
   return out;
 }

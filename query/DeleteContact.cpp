@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Text.h"
 #include "platform/MessageBox.h"
 #include "os/RecycleBin.h"
 #include "query/QueryWindow.h"
@@ -22,7 +23,9 @@ const char kAskEnd[] = "”吗？\r\n";
 const char kRestorable[] = "删除后可以从回收站还原。";
 const char kNotRestorable[] = "删除后无法还原。";
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string& path) {
+  return GetFileAttributesW(base::TextToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 }  // namespace
 

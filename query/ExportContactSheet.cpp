@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "base/GbkText.h"
+#include "base/Text.h"
 #include "os/FileErrors.h"
 #include "os/Files.h"
 #include "platform/MessageBox.h"
@@ -13,6 +15,7 @@ namespace query {
 namespace {
 
 const char kLineEnd[] = "\r\n";
+const char kUtf8Mark[] = "\xEF\xBB\xBF";
 
 const char kSaved[] = "联系人信息保存成功！";
 // A failed write: kNotSaved + the path + a line that says why, as far as the system tells.
@@ -28,7 +31,11 @@ void ExportContactSheet(platform::Window& window) {
   if (!window.OpenDialog(kDialog1)) return;  // cancelled: the new lines stay in the sheet
 
   const std::string path = window.DialogFileName(kDialog1);
-  const std::string sheet = window.Text(kEdit12);
+  // GBK, byte for byte, while every character of the sheet has GBK bytes; else the whole sheet in UTF-8 after
+  // its byte order mark, which Notepad and every editor take, so no character is lost. The sheet is written
+  // whole at every save, so each appended contact keeps to the encoding its sheet needs.
+  std::string sheet = window.Text(kEdit12);
+  if (base::HasFourByteCode(sheet)) sheet = kUtf8Mark + base::TextToUtf8(sheet);
   unsigned long error = 0;
   if (os::WriteFileBytes(path, sheet.data(), sheet.size(), &error)) {
     platform::ShowCommandMessage(kSaved);

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <iterator>
+
 #include "base/GbkText.h"
 #include "base/Text.h"
 #include "os/Handle.h"
@@ -19,14 +21,15 @@ constexpr LONGLONG kLargestCache = LONGLONG{64} << 20;
 
 NumberCacheFile NumberCacheFileOf() {
   const std::string folder = base::DirectoryOfPath(store::ContactRecordPath("x"));  // a trail byte can be '\\'
-  char full[MAX_PATH * 2];
-  const DWORD n = GetFullPathNameA(folder.c_str(), sizeof full, full, nullptr);
-  if (n == 0 || n >= sizeof full) return {};
+  wchar_t full[MAX_PATH * 2];
+  const DWORD n = GetFullPathNameW(base::TextToWide(folder).c_str(), std::size(full), full, nullptr);
+  if (n == 0 || n >= std::size(full)) return {};
+  const std::string fullText = base::WideToText(std::wstring_view(full, n));
   NumberCacheFile file;
-  file.key = suggest::NumberCacheFolderKey(std::string(full, n));
+  file.key = suggest::NumberCacheFolderKey(fullText);
   // In the data folder, with the contacts it copies: a data folder deleted or moved takes its cache along.
   // A cache of another folder (a copy of this one) is told by its key and rebuilt.
-  file.path = base::TextToWide(base::DirectoryOfPath(std::string(full, n)) + "\\号码缓存.dat");
+  file.path = base::TextToWide(base::DirectoryOfPath(fullText) + "\\号码缓存.dat");
   return file;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 
+#include "base/Text.h"
 #include "interop/Ascii.h"
 #include "interop/Charset.h"
 #include "interop/Csv.h"
@@ -48,12 +49,16 @@ interop::Contact StoredContact(const std::string& name) {
   return ContactFromGbk(store::ReadContactFields(name), store::ReadContactPhoto(name));
 }
 
+os::UniqueFile OpenToRead(const std::string& path) {
+  return os::UniqueFile(CreateFileW(base::TextToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
 }  // namespace
 
 bool IsContactFile(const std::string& path) {
   if (interop::EndsWithNoCase(path, ".vcf") || interop::EndsWithNoCase(path, ".csv")) return true;
-  const os::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  const os::UniqueFile file = OpenToRead(path);
   if (!file) return false;
   char head[kCardSniffBytes];
   DWORD got = 0;
@@ -64,7 +69,7 @@ bool IsContactFile(const std::string& path) {
 // Reads one file's contacts; false with the reason when the file cannot be used at all.
 uint64_t ContactFileSize(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA a;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a)) return 0;
+  if (!GetFileAttributesExW(base::TextToWide(path).c_str(), GetFileExInfoStandard, &a)) return 0;
   return (static_cast<uint64_t>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
 }
 
@@ -72,10 +77,6 @@ namespace {
 
 enum class ReadResult { Ok, Unreadable, TooLarge, Stopped };
 
-os::UniqueFile OpenToRead(const std::string& path) {
-  return os::UniqueFile(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-}
 
 // The size of an open file, checked against what the import takes.
 ReadResult CheckSize(HANDLE file, uint64_t* bytes) {

@@ -405,40 +405,29 @@ TEST(Contacts, ALongOtherFieldIsStoredWholeOrRefusedNeverCut) {
   EXPECT_TRUE(s.Shown() == f) << "the 30,000 bytes are shown whole";
 }
 
-// Characters outside GBK (emoji, Korean, ß, a character beyond the BMP, ™) cannot be stored; nor can "Ā",
-// whose nearest look-alike "ā" would otherwise be stored in its place. None is turned into another silently.
-TEST(Contacts, CharactersGbkCannotHoldAreNamedAndNothingIsStored) {
+// Characters outside GBK (emoji, Korean, ß, a character beyond the BMP, ™, and "Ā", whose nearest look-alike
+// "ā" GBK has) are stored as they are, and the search gives back every one: none is refused, none turned into
+// another.
+TEST(Contacts, CharactersBeyondGbkAreStoredAndShownAsTheyAre) {
   Session s;
   ASSERT_TRUE(s.query);
+  const std::wstring note = L"\u0100\u5C0F";  // Ā小
+  const std::wstring other = L"\U0001F600 \uD55C\uAD6D\uC5B4 \u00DF \U0002000B \u2122 \U0001F600";
   {
     AddForm add(s);
     ASSERT_TRUE(add.window);
     add.Fill(kZhang);
-    SetWideTextOf(add.c.at("编辑框6"), L"\u0100\u5C0F");                                 // Ā小
-    SetWideTextOf(add.c.at("编辑框1"), L"\U0001F600 \uD55C\uAD6D\uC5B4 \u00DF \U0002000B \u2122 \U0001F600");
-    MessageBoxInfo box = add.Create();
-    EXPECT_EQ(box.caption, "温馨提示");
-    EXPECT_EQ(box.wideText,
-              L"添加失败！\r\n以下字符无法保存：\u0100\U0001F600\uD55C\uAD6D\uC5B4\u00DF\U0002000B\u2122"
-              L" （备注、其他），\r\n请你换一种写法，谢谢！");
-    EXPECT_FALSE(FileExists(s.install.RecordPath("张三")));
-    EXPECT_FALSE(FileExists(s.install.PhotoPath("张三")));
-
-    // A name with such a character is refused for that reason, not as a name with forbidden characters.
-    SetWideTextOf(add.c.at("编辑框6"), L"");
-    SetWideTextOf(add.c.at("编辑框1"), L"");
-    SetWideTextOf(add.c.at("编辑框2"), L"\U0001F600笑");
-    box = add.Create();
-    EXPECT_EQ(box.wideText, L"添加失败！\r\n以下字符无法保存：\U0001F600 （姓名），\r\n请你换一种写法，谢谢！");
+    SetWideTextOf(add.c.at("编辑框6"), note);
+    SetWideTextOf(add.c.at("编辑框1"), other);
+    const MessageBoxInfo box = add.Create();
+    EXPECT_EQ(box.text, "联系人添加成功，请在雁书录查询，谢谢！");
     add.Close();
   }
-  // The search says why such a name is never found.
   EXPECT_TRUE(WaitEnabled(s.query));
-  SetWideTextOf(s.q.at("编辑框11"), L"\U0001F600笑");
-  PostClick(s.q.at("按钮3"));
-  const MessageBoxInfo box = AnswerMessageBox(s.app);
-  EXPECT_EQ(box.wideText, L"没有查询到此联系人：\r\n名字里的这些字符无法保存：\U0001F600，\r\n所以不会有这样的联系人，谢谢！");
-  EXPECT_EQ(s.Shown(), Fields(10, ""));
+  ASSERT_EQ(s.Search("张三").caption, "");
+  EXPECT_EQ(WideTextOf(s.q.at("编辑框6")), note);
+  EXPECT_EQ(WideTextOf(s.q.at("编辑框1")), other);
+  EXPECT_EQ(TextOf(s.q.at("编辑框9")), kZhang[7]);
 }
 
 }  // namespace

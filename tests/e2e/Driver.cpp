@@ -10,10 +10,6 @@
 
 namespace e2e {
 
-namespace {
-
-constexpr int kPollMs = 20;
-
 std::wstring ToWide(const std::string& gbk) {
   if (gbk.empty()) return {};
   const int n = MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
@@ -21,6 +17,10 @@ std::wstring ToWide(const std::string& gbk) {
   MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), w.data(), n);
   return w;
 }
+
+namespace {
+
+constexpr int kPollMs = 20;
 
 std::string ToGbk(const std::wstring& w) {
   if (w.empty()) return {};
@@ -201,19 +201,41 @@ bool FileExists(const std::string& path) {
 
 bool RemoveTree(const std::string& path) { return RemoveTreeW(ToWide(path)); }
 
-std::vector<std::string> MatchingFiles(const std::string& pattern) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE h = FindFirstFileA(pattern.c_str(), &found);
+std::vector<std::wstring> MatchingFilesW(const std::wstring& pattern) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW(pattern.c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) return names;
   do {
-    const std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(h, &found));
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(h, &found));
   FindClose(h);
   std::sort(names.begin(), names.end());
   return names;
 }
+
+std::vector<std::string> MatchingFiles(const std::string& pattern) {
+  std::vector<std::string> names;
+  for (const std::wstring& name : MatchingFilesW(ToWide(pattern))) names.push_back(ToGbk(name));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Bytes FileBytesW(const std::wstring& path) {
+  Bytes out;
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  if (f == INVALID_HANDLE_VALUE) return out;
+  out.resize(GetFileSize(f, nullptr));
+  DWORD n = 0;
+  if (!out.empty() && (!ReadFile(f, out.data(), static_cast<DWORD>(out.size()), &n, nullptr) || n != out.size()))
+    out.clear();
+  CloseHandle(f);
+  return out;
+}
+
+bool FileExistsW(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 

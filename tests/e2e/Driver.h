@@ -37,7 +37,9 @@ class Install {
 std::string WorkDir();
 std::string ScreenshotDir();
 
-// Files (GBK paths).
+std::wstring ToWide(const std::string& gbk);  // code page 936
+
+// Files (GBK paths; the W forms for names GBK lacks).
 bool WriteFileBytes(const std::string& path, const Bytes& bytes);
 bool WriteFileText(const std::string& path, const std::string& text);
 bool ReadFileBytes(const std::string& path, Bytes& out);
@@ -46,6 +48,9 @@ std::string ReadFileText(const std::string& path);  // empty when missing
 bool FileExists(const std::string& path);
 // The names a FindFirstFile pattern matches ("…\\*" for a folder's), in name order, without "." and "..".
 std::vector<std::string> MatchingFiles(const std::string& pattern);
+std::vector<std::wstring> MatchingFilesW(const std::wstring& pattern);
+Bytes FileBytesW(const std::wstring& path);  // empty when missing
+bool FileExistsW(const std::wstring& path);
 bool RemoveTree(const std::string& path);
 Bytes ToBytes(const std::string& text);
 // A 24-bit bottom-up BMP file whose pixel (x, y) has colour(x, y).

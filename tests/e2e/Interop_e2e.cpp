@@ -300,7 +300,7 @@ TEST(Interop, NamesStoredAlreadyAreSkippedReplacedOrKeptBoth) {
   EXPECT_EQ(CountRecords(s.install), 6u);
 }
 
-TEST(Interop, RefusalsAndCharactersOutsideGbkAreNamedInTheSummary) {
+TEST(Interop, RefusalsAreNamedAndCharactersOutsideGbkComeInAsTheyAre) {
   Session s;
   ASSERT_TRUE(s.query);
   // UTF-8: a card without any name, a name no file can have, a name outside GBK, an address outside GBK.
@@ -312,28 +312,16 @@ TEST(Interop, RefusalsAndCharactersOutsideGbkAreNamedInTheSummary) {
                             "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xE6\x9D\x8E\xE5\x9B\x9B\r\n"
                             "ADR;TYPE=HOME:;;\xE6\x9F\x90\xC4\x80\xE8\xB7\xAF;;;;\r\nEND:VCARD\r\n"));
   ASSERT_TRUE(PickImportFile(s, file));
-  const MessageBoxInfo question = AnswerQuestion(s.app, IDYES);
-  EXPECT_EQ(question.text,
-            "有 1 位联系人的资料中含有本程序无法保存的文字（GBK 以外的字符）。\r\n"
-            "导入时这些字符将变成“?”，其余的字不变。\r\n\r\n仍然导入这些联系人吗？\r\n（选“否”则不导入这些联系人）");
   EXPECT_EQ(AnswerMessageBox(s.app).text,
-            "导入完成！\r\n新增 2 位，替换 0 位，跳过 0 位，拒绝 2 位。\r\n\r\n被拒绝的联系人：\r\n"
-            "（无姓名）：没有姓名\r\n张?：姓名中有无法保存的字符\r\n\r\n"
-            "以下联系人的姓名不能用作文件名，已改名保存（原名记入“其他”）：\r\na／b（a/b）\r\n\r\n"
-            "以下联系人中无法保存的字符已变成“?”：\r\n李四（家庭地址）");
-  ASSERT_EQ(s.Search("李四").caption, "");
-  EXPECT_EQ(TextOf(s.q.at("编辑框10")), "某?路");
-
-  // No: the contact is refused and nothing is stored for it.
-  ASSERT_TRUE(DeleteFileA(s.install.RecordPath("李四").c_str()));
-  ASSERT_TRUE(DeleteFileA(s.install.RecordPath("a／b").c_str()));
-  ASSERT_TRUE(DropFiles(s.app, s.query, {file}));
-  AnswerQuestion(s.app, IDNO);
-  EXPECT_EQ(AnswerMessageBox(s.app).text,
-            "导入完成！\r\n新增 1 位，替换 0 位，跳过 0 位，拒绝 3 位。\r\n\r\n被拒绝的联系人：\r\n"
-            "（无姓名）：没有姓名\r\n张?：姓名中有无法保存的字符\r\n李四：含有无法保存的字符\r\n\r\n"
+            "导入完成！\r\n新增 3 位，替换 0 位，跳过 0 位，拒绝 1 位。\r\n\r\n被拒绝的联系人：\r\n"
+            "（无姓名）：没有姓名\r\n\r\n"
             "以下联系人的姓名不能用作文件名，已改名保存（原名记入“其他”）：\r\na／b（a/b）");
-  EXPECT_FALSE(FileExists(s.install.RecordPath("李四")));
+  ASSERT_EQ(s.Search("李四").caption, "");
+  EXPECT_EQ(WideTextOf(s.q.at("编辑框10")), L"\u67D0\u0100\u8DEF");  // 某Ā路
+  SetWideTextOf(s.q.at("编辑框11"), L"\u5F20\U0001F600");               // 张😀
+  PostClick(s.q.at("按钮3"));
+  EXPECT_EQ(AnswerMessageBoxIfAny(s.app, s.query).caption, "");
+  EXPECT_EQ(WideTextOf(s.q.at("编辑框2")), L"\u5F20\U0001F600");
 }
 
 // Letters the file system takes as one in either case (full-width Latin, Greek, Cyrillic) are one name to the
@@ -350,18 +338,17 @@ TEST(Interop, NamesTheFileSystemFoldsAreOneNameToTheImport) {
   ASSERT_TRUE(PickImportFile(s, file));
   HWND question = s.app.WaitWindow(kImportCaption);
   ASSERT_TRUE(question);
-  // À is not in GBK: that card is refused before the question.
-  EXPECT_TRUE(FindChildByText(question, "要导入的 7 位联系人中，有 3 位的姓名已在通讯录中（或在导入的文件中重复）。\r\n"
+  EXPECT_TRUE(FindChildByText(question, "要导入的 8 位联系人中，有 4 位的姓名已在通讯录中（或在导入的文件中重复）。\r\n"
                                         "请选择如何处理这些联系人："));
   HWND keepBoth = FindChildByText(question, "都保留(&K)");
   ASSERT_TRUE(keepBoth);
   PostClick(keepBoth);
-  EXPECT_EQ(AnswerMessageBox(s.app).text, "导入完成！\r\n新增 7 位，替换 0 位，跳过 0 位，拒绝 1 位。\r\n\r\n"
-                                          "被拒绝的联系人：\r\n?B：姓名中有无法保存的字符");
-  std::vector<std::string> want = {"ＴＯＭ.ini", "ｔｏｍ(2).ini", "Ωmega.ini", "ωmega(2).ini",
-                                   "Анна.ini",   "АННА(2).ini",  "àb.ini"};
+  EXPECT_EQ(AnswerMessageBox(s.app).text, "导入完成！\r\n新增 8 位，替换 0 位，跳过 0 位，拒绝 0 位。");
+  // À is not in GBK: its name is a Unicode file name.
+  std::vector<std::wstring> want = {L"ＴＯＭ.ini", L"ｔｏｍ(2).ini", L"Ωmega.ini", L"ωmega(2).ini",
+                                    L"Анна.ini",   L"АННА(2).ini",  L"\u00C0B.ini", L"\u00E0b(2).ini"};
   std::sort(want.begin(), want.end());
-  EXPECT_EQ(RecordFiles(s.install), want);
+  EXPECT_EQ(MatchingFilesW(ToWide(s.install.Path("data\\联系人资料\\*"))), want);
   EXPECT_EQ(ReadFileText(s.install.RecordPath("ωmega(2)")), RecordText({"ωmega(2)", "", "", "", "", "", "", "", "", ""}));
 }
 
