@@ -38,7 +38,8 @@ void FillWithTheContact(platform::Window& window) {
 }
 
 bool SameRecord(const std::string& a, const std::string& b) {
-  return lstrcmpiA(store::ContactRecordPath(a).c_str(), store::ContactRecordPath(b).c_str()) == 0;
+  return lstrcmpiW(base::TextToWide(store::ContactRecordPath(a)).c_str(),
+                   base::TextToWide(store::ContactRecordPath(b)).c_str()) == 0;
 }
 
 }  // namespace
