@@ -125,7 +125,7 @@ std::string SecondName(const std::string& name, const NameSet& stored, const Nam
     std::string head = name;
     while (!head.empty() && store::CheckContactName(head + number) == store::NameProblem::TooLong) {
       size_t last = 0;
-      for (size_t i = 0; i < head.size(); i += base::GbkCharacterLength(head, i)) last = i;
+      for (size_t i = 0; i < head.size(); i += base::TextCharacterLength(head, i)) last = i;
       head.resize(last);
     }
     const std::string candidate = head + number;

@@ -463,5 +463,23 @@ TEST(ContactSheet, ALongSheetStillGrows) {
   EXPECT_TRUE(ReadFileText(path) == earlier + SheetOf(kLi)) << ReadFileText(path).size() << " bytes";
 }
 
+// A sheet with a character GBK lacks is saved whole in UTF-8 after its byte order mark; the GBK sheets of the
+// tests above keep their GBK bytes.
+TEST(ContactSheet, ASheetGbkCannotHoldIsSavedInUtf8WithItsMark) {
+  Session s;
+  ASSERT_TRUE(s.Ready());
+  s.ShowContact(kLi);
+  SetWideTextOf(s.c.at("编辑框12"), L"刘\u4DAE \U0001F3B8\r\n");
+  HWND d = s.ClickSave();
+  ASSERT_TRUE(d);
+  const std::string path = s.install.Path("名单.txt");
+  s.ExpectSaved(s.SaveAs(d, path, false));
+  const std::wstring sheet = L"刘\u4DAE \U0001F3B8\r\n" + ToWide(SheetOf(kLi));
+  std::string utf8(sheet.size() * 4, '\0');
+  utf8.resize(WideCharToMultiByte(CP_UTF8, 0, sheet.data(), static_cast<int>(sheet.size()), utf8.data(),
+                                  static_cast<int>(utf8.size()), nullptr, nullptr));
+  EXPECT_EQ(ReadFileText(path), "\xEF\xBB\xBF" + utf8);
+}
+
 }  // namespace
 }  // namespace e2e

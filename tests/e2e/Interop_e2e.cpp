@@ -13,6 +13,7 @@
 #include "tests/e2e/Driver.h"
 #include "tests/e2e/Layouts.h"
 #include "tests/e2e/Session.h"
+#include "tests/e2e/Transfer.h"
 
 namespace e2e {
 namespace {
@@ -32,75 +33,11 @@ const char kThreeCsv[] =
 const Fields kZhang = {"张三", "28", "男", "同学", "小张", "10001", "100080", "138-0000-0001", "北京市某路1号",
                        "第一行\r\n 第二行 "};
 
-// A file of the test's own in the work folder, gone until the test writes it.
-std::string WorkFile(const std::string& name) {
-  const std::string path = WorkDir() + "\\" + CurrentTestName() + "-" + name;
-  DeleteFileA(path.c_str());
-  return path;
-}
-std::string UnixWorkFile(const std::string& name) {
-  return std::string(YSL_E2E_WORK) + "/" + CurrentTestName() + "-" + name;
-}
 
 // Thunderbird's parser (ical.js) reads a card export of the work folder and checks it (icaljs/read_back.mjs).
 bool ReadBackByIcalJs(const char* mode, const std::string& file) {
   return RunShell("node '" YSL_SOURCE_DIR "/tests/e2e/icaljs/read_back.mjs' " + std::string(mode) + " '" +
                   UnixWorkFile(file) + "'");
-}
-
-// Opens the window's system menu and chooses the item of the access key.
-void ChooseSystemMenuItem(Session& s, const char* key) {
-  ASSERT_TRUE(WaitEnabled(s.query));
-  if (!WaitForeground(s.query, 500)) {
-    // A task-modal box without owner does not give the activation back: the caption bar takes it.
-    RECT r;
-    GetWindowRect(s.query, &r);
-    XClick(r.left + 300, r.top + 8);
-  }
-  ASSERT_TRUE(WaitForeground(s.query));
-  ASSERT_TRUE(ChooseMenuItem(s.app, [] { XKey("alt+space"); }, key));
-}
-
-// Confirms the file dialog and waits until it has gone, so the next box read is the program's answer.
-void ConfirmAndWait(HWND dialog, const std::string& path) {
-  ConfirmFileDialog(dialog, path);
-  EXPECT_TRUE(WaitGone(dialog));
-}
-
-// Chooses the import item and picks the file in its dialog; false when no dialog came.
-bool PickImportFile(Session& s, const std::string& path) {
-  ChooseSystemMenuItem(s, "i");
-  HWND dialog = s.app.WaitDialog();
-  if (!dialog) return false;
-  ConfirmAndWait(dialog, path);
-  return true;
-}
-
-MessageBoxInfo ImportByMenu(Session& s, const std::string& path) {
-  const bool picked = PickImportFile(s, path);
-  EXPECT_TRUE(picked);
-  if (!picked) return {};
-  return AnswerMessageBox(s.app, 30000);
-}
-
-// Chooses the file type of a save dialog (0 = the first) as a click in its type list would.
-void ChooseFileType(HWND dialog, int index) {
-  HWND types = GetDlgItem(dialog, 1136);
-  ASSERT_TRUE(types);
-  SendMessageA(types, CB_SETCURSEL, index, 0);
-  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(1136, CBN_SELENDOK), reinterpret_cast<LPARAM>(types));
-  Settle(dialog);
-}
-
-MessageBoxInfo ExportAllByMenu(Session& s, const std::string& path, int type) {
-  ChooseSystemMenuItem(s, "x");
-  HWND dialog = s.app.WaitDialog();
-  EXPECT_TRUE(dialog);
-  if (!dialog) return {};
-  EXPECT_EQ(TextOf(FileDialogNameBox(dialog)), "联系人");
-  ChooseFileType(dialog, type);
-  ConfirmAndWait(dialog, path);
-  return AnswerMessageBox(s.app, 30000);
 }
 
 HWND FindChildByText(HWND parent, const std::string& text) {
@@ -110,23 +47,6 @@ HWND FindChildByText(HWND parent, const std::string& text) {
   return nullptr;
 }
 
-// Files dropped from Explorer: the shell hands the window a DROPFILES block with the paths (ANSI) in the
-// program's own memory.
-bool DropFiles(const App& app, HWND window, const std::vector<std::string>& paths) {
-  std::string block(sizeof(DROPFILES), '\0');
-  DROPFILES head{};
-  head.pFiles = sizeof(DROPFILES);
-  head.fWide = FALSE;
-  memcpy(block.data(), &head, sizeof head);
-  for (const std::string& p : paths) block += p + '\0';
-  block += '\0';
-  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, app.Pid());
-  if (!process) return false;
-  void* remote = VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-  const bool written = remote && WriteProcessMemory(process, remote, block.data(), block.size(), nullptr);
-  CloseHandle(process);
-  return written && PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
-}
 
 size_t CountRecords(const Install& install) {
   WIN32_FIND_DATAA found;
@@ -138,13 +58,6 @@ size_t CountRecords(const Install& install) {
   return n;
 }
 
-// UTF-8 of a text given in UTF-16 (cards with letters GBK may not hold).
-std::string Utf8(const std::wstring& w) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
 
 std::string Card(const std::string& fnUtf8, const std::string& more = "") {
   return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + fnUtf8 + "\r\n" + more + "END:VCARD\r\n";

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Reads an export of the three contacts of Interop_e2e with parsers of their own (the csv module, vobject)
-and checks every value. Usage: read_back.py google|outlook|vcard|placed FILE. Exit code 0 when all match."""
+and checks every value; or an export of the names of Names_e2e. Usage:
+read_back.py google|outlook|vcard|placed|names-vcard|names-google|names-outlook FILE. Exit code 0 when all match."""
 import csv
 import io
 import sys
@@ -51,7 +52,8 @@ def google(data):
 
 
 def outlook(data):
-    read_csv(data, "gbk", ["名", "年龄", "性别", "类别", "单位", "腾讯QQ", "住宅地址 邮政编码", "移动电话",
+    # GB18030: GBK text has the bytes code page 936 gives it.
+    read_csv(data, "gb18030", ["名", "年龄", "性别", "类别", "单位", "腾讯QQ", "住宅地址 邮政编码", "移动电话",
                            "住宅地址 街道", "附注"])
 
 
@@ -104,5 +106,39 @@ def placed(data):
     check(adrs[0].value.code, "94043", "ADR code")
 
 
-{"google": google, "outlook": outlook, "vcard": vcard, "placed": placed}[sys.argv[1]](open(sys.argv[2], "rb").read())
+# The names of Names_e2e, none of which GBK holds, each with its number and a note beyond the BMP.
+NAMES = ["刘\u4DAE", "\U0002000B一", "妈妈\u2764\uFE0F", "\uAE40\uBBFC\uC900", "KMS Au\u00DFenstelle", "\u0100小"]
+NAMES_NOTE = "第一行\n\U0001F3B8"
+
+
+def names_vcard(data):
+    import vobject
+    cards = {c.fn.value: c for c in vobject.readComponents(data.decode("utf-8"))}
+    check(sorted(cards), sorted(NAMES), "names")
+    for name, card in cards.items():
+        check(card.n.value.family, name, f"{name} N")
+        check(card.tel.value, "138-0000-0001", f"{name} TEL")
+        check(card.note.value, NAMES_NOTE, f"{name} NOTE")
+
+
+def names_csv(data, encoding, name, phone, notes):
+    rows = list(csv.DictReader(io.StringIO(data.decode(encoding), newline="")))
+    check(sorted(r[name] for r in rows), sorted(NAMES), "names")
+    for r in rows:
+        check(r[phone], "138-0000-0001", f"{r[name]} phone")
+        check(r[notes].replace("\r\n", "\n"), NAMES_NOTE, f"{r[name]} notes")
+
+
+def names_google(data):
+    if not data.startswith(b"\xef\xbb\xbf"):
+        fail("no BOM")
+    names_csv(data, "utf-8-sig", "First Name", "Phone 1 - Value", "Notes")
+
+
+def names_outlook(data):
+    names_csv(data, "gb18030", "名", "移动电话", "附注")
+
+
+{"google": google, "outlook": outlook, "vcard": vcard, "placed": placed, "names-vcard": names_vcard,
+ "names-google": names_google, "names-outlook": names_outlook}[sys.argv[1]](open(sys.argv[2], "rb").read())
 print("read back: " + sys.argv[1] + " ok")
