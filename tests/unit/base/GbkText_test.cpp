@@ -4,6 +4,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,6 +35,37 @@ TEST(GbkText, WholeCharacterLengthLeavesOutACutCharacter) {
       {"\x81\r", 2}, {"\x80", 1},
   };
   for (const auto& [text, length] : cases) EXPECT_EQ(base::WholeCharacterLength(text), length) << text;
+}
+
+// The walker of the program's texts: a four-byte code is one character, of one UTF-16 unit in the BMP and
+// two beyond it; anything short of a whole code is GBK as before.
+TEST(GbkText, FourByteCodesAreOneCharacterEach) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<size_t> lengths;  // TextCharacterLength at each character
+    size_t units, utf8AtMost;
+    bool fourByte;
+  } cases[] = {
+      {"GBK", "a\xC1\xF5", {1, 2}, 2, 4, false},
+      {"BMP code (U+4DAE)", "\xC1\xF5\x83\x36\xCF\x39", {2, 4}, 2, 6, true},
+      {"beyond the BMP (U+2000B)", "\x95\x32\x83\x37" "a", {4, 1}, 3, 5, true},
+      {"last BMP code", "\x84\x31\xA4\x39", {4}, 1, 3, true},
+      {"first beyond it", "\x90\x30\x81\x30", {4}, 2, 4, true},
+      {"cut short", "\x81\x30\x81", {1, 1, 1}, 3, 3, false},
+      {"digit then lead byte: no code", "\x81\x30\x81" "a", {1, 1, 2}, 3, 5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<size_t> lengths;
+    for (size_t i = 0; i < c.text.size(); i += base::TextCharacterLength(c.text, i)) {
+      lengths.push_back(base::TextCharacterLength(c.text, i));
+    }
+    EXPECT_EQ(lengths, c.lengths);
+    EXPECT_EQ(base::Utf16Length(c.text), c.units);
+    EXPECT_EQ(base::Utf8LengthAtMost(c.text), c.utf8AtMost);
+    EXPECT_EQ(base::HasFourByteCode(c.text), c.fourByte);
+  }
 }
 
 }  // namespace
