@@ -15,7 +15,7 @@ extern const platform::WindowDef kAddWindow;
 // The names of its controls. The field boxes, their labels and the photo box have the names of the query
 // window's.
 using namespace contactview;  // kEdit1 to kEdit10, kLabel1 to kLabel9, kPicture1, kFieldBoxes
-inline constexpr char kButton1[] = "按钮1";        // 添加联系人
+inline constexpr char kButton1[] = "按钮1";        // 添加联系人; 保存修改 in a change
 inline constexpr char kButton2[] = "按钮2";        // 选择相片
 inline constexpr char kButton3[] = "按钮3";        // 重新输入
 inline constexpr char kButton4[] = "按钮4";        // 清除照片
@@ -37,6 +37,10 @@ std::string ChangeContact(const ShownContact& contact);
 // Told by CreateContact after a contact was stored: in a change, a new name asks whether the contact under
 // the old name goes to the Recycle Bin, which makes the change a rename.
 void ContactStored(platform::Window& window, const std::string& name);
+// In a window opened to change a contact, the name it was last stored under; nullptr in one that adds.
+const std::string* ChangedContactName(platform::Window& window);
+// Whether the two names reach one record file (its letter case aside: "Tom" and "TOM" are one file).
+bool SameRecord(const std::string& a, const std::string& b);
 
 void CreateContact(platform::Window& window);
 void ChoosePhoto(platform::Window& window);

@@ -30,19 +30,36 @@ const char kRename[] = "联系人已保存为“";
 const char kRenameMiddle[] = "”。\r\n要把原来的联系人“";
 const char kRenameEnd[] = "”移到回收站吗？";
 
+// The window says what it changes, so that a save is not taken for an added duplicate.
+const char kTitle[] = "修改联系人“";
+const char kTitleEnd[] = "” - ";
+const char kSaveChange[] = "保存修改";
+
+// The title names the contact as it is stored now; through the W function, as a name may hold what GBK lacks.
+void ShowStoredName(platform::Window& window, const std::string& name) {
+  SetWindowTextW(window.Handle(), base::TextToWide(kTitle + name + kTitleEnd + kAddWindow.caption).c_str());
+}
+
 void FillWithTheContact(platform::Window& window) {
   const Change* change = ChangeOf(window);
   if (!change) return;
+  ShowStoredName(window, change->stored);
+  window.SetText(kButton1, kSaveChange);
   for (size_t i = 0; i < std::size(kFieldBoxes); ++i) window.SetText(kFieldBoxes[i].box, change->contact.values[i]);
   window.SetPicture(kPicture1, change->contact.photo);
 }
+
+}  // namespace
 
 bool SameRecord(const std::string& a, const std::string& b) {
   return lstrcmpiW(base::TextToWide(store::ContactRecordPath(a)).c_str(),
                    base::TextToWide(store::ContactRecordPath(b)).c_str()) == 0;
 }
 
-}  // namespace
+const std::string* ChangedContactName(platform::Window& window) {
+  const Change* change = ChangeOf(window);
+  return change ? &change->stored : nullptr;
+}
 
 std::string ChangeContact(const ShownContact& contact) {
   const auto change = std::make_shared<Change>(contact);
@@ -57,6 +74,7 @@ void ContactStored(platform::Window& window, const std::string& name) {
   if (!change) return;
   const std::string old = change->stored;
   change->stored = name;
+  ShowStoredName(window, name);
   if (SameRecord(old, name) || !store::IsUsableName(old)) return;
   // Stored under a new name: with the old one gone, it was a rename.
   const std::string oldRecord = store::ContactRecordPath(old);

@@ -21,6 +21,9 @@ namespace {
 
 const char kEmptyName[] = "添加失败！\r\n请你输入联系的名字，\r\n不然雁书录查询无法查询，谢谢！";
 const char kAdded[] = "联系人添加成功，请在雁书录查询，谢谢！";
+// In a change: kSaved + the name it was saved under + kSavedEnd
+const char kSaved[] = "联系人“";
+const char kSavedEnd[] = "”已保存。";
 const char kForbiddenCharacter[] =
     "添加失败！\r\n联系人的名字不能含有 \\ / : * ? \" < > | 这些字符，\r\n请你换一个名字，谢谢！";
 const char kControlCharacter[] = "添加失败！\r\n联系人的名字不能含有换行、制表符等控制字符，\r\n请你换一个名字，谢谢！";
@@ -125,11 +128,13 @@ bool RecycleCopies(const std::string& name, const std::string& storedName) {
 
 // A name that has a record already, holding another contact: the user decides, and a Yes keeps a copy of
 // the replaced contact in the Recycle Bin, without which nothing is replaced. The same contact again is
-// written again without a question.
-bool ConfirmReplacement(const std::string& name, std::span<const std::string, 10> values,
+// written again without a question, and so is the contact a change window was opened for, stored under its
+// own name: changing it is what the user chose.
+bool ConfirmReplacement(platform::Window& window, const std::string& name, std::span<const std::string, 10> values,
                         const base::Bytes& photo) {
   const std::string stored = StoredRecordName(name);
   if (stored.empty() || SameAsStored(name, values, photo)) return true;
+  if (const std::string* changed = ChangedContactName(window); changed && SameRecord(*changed, name)) return true;
   if (!platform::AskCommandQuestion(kReplace + stored + kReplaceEnd)) return false;
   return RecycleCopies(name, stored);
 }
@@ -183,12 +188,12 @@ void CreateContact(platform::Window& window) {
   }
 
   const base::Bytes& photo = window.Picture(kPicture1);
-  if (!ConfirmReplacement(name, values, photo)) return;
+  if (!ConfirmReplacement(window, name, values, photo)) return;
 
   const store::ContactWrite done =
       store::WriteContact(name, values, photo, [] { return platform::AskCommandRetry(kOtherCopySaving); });
   if (done.record && done.photo) {
-    platform::ShowCommandMessage(kAdded);
+    platform::ShowCommandMessage(ChangedContactName(window) ? kSaved + name + kSavedEnd : kAdded);
     ContactStored(window, name);
   } else if (!done.record) {  // nothing changed: the photo is written only after the record
     platform::ShowCommandMessage(done.recordError == ERROR_CANCELLED ? kNotSaved + std::string(kOtherCopyReason) + "，谢谢！"

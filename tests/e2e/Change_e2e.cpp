@@ -1,6 +1,7 @@
 // Changing the shown contact from the query window's own menu (system menu, right-click): the add window
-// opens filled with it, a change is stored after the replace question, a new name makes it a rename, and the
-// query window then shows the contact as stored.
+// opens filled with it and says so in its title and button, the contact is stored over itself without a
+// question, a new name makes it a rename, the name of another stored contact asks before replacing it, and
+// the query window then shows the contact as stored.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,12 +15,34 @@ namespace {
 
 const char kAdded[] = "联系人添加成功，请在雁书录查询，谢谢！";
 const Fields kZhang = {"张三", "28", "男", "同学", "", "123456", "100080", "13800138000", "北京", "第一行\r\n第二行"};
+const Fields kLi = {"李四", "30", "女", "同事", "", "654321", "200030", "13700137000", "上海", ""};
 
-// Opens the add window through the query window's own menu, with the item's access key E.
-HWND OpenChangeBy(Session& s, const std::function<void()>& openMenu) {
+std::string ChangeTitle(const std::string& name) { return "修改联系人“" + name + "” - 雁书笺 V1.0"; }
+std::string Saved(const std::string& name) { return "联系人“" + name + "”已保存。"; }
+
+// Opens the add window through the query window's own menu, with the item's access key E; it is titled
+// with the name the contact is stored under.
+HWND OpenChangeBy(Session& s, const std::function<void()>& openMenu, const std::string& name) {
   EXPECT_TRUE(WaitForeground(s.query));
   EXPECT_TRUE(ChooseMenuItem(s.app, openMenu, "e"));
-  return s.app.WaitWindow(kAddCaption);
+  return s.app.WaitWindow(ChangeTitle(name));
+}
+
+// Waits for the program's box and saves the screen with it.
+void ShootBox(Session& s, const std::string& name) {
+  HWND box = s.app.WaitDialog();
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(Settle(box));
+  SaveScreenshot(name);
+}
+
+void AddContact(Session& s, const Fields& fields, const std::string& photoPath = "") {
+  AddForm add(s);
+  ASSERT_TRUE(add.window);
+  add.Fill(fields);
+  if (!photoPath.empty()) add.ChoosePhoto(photoPath);
+  ASSERT_EQ(add.Create().text, kAdded);
+  add.Close();
 }
 
 TEST(Change, TheShownContactIsChangedAndRenamedThroughTheWindowsOwnMenu) {
@@ -29,14 +52,13 @@ TEST(Change, TheShownContactIsChangedAndRenamedThroughTheWindowsOwnMenu) {
   ASSERT_TRUE(s.query);
   const std::string photoPath = s.install.Path("p.bmp");
   ASSERT_TRUE(WriteFileBytes(photoPath, MakeBmp(8, 8, [](int, int) { return RGB(255, 0, 0); })));
-  {
-    AddForm add(s);
-    ASSERT_TRUE(add.window);
-    add.Fill(kZhang);
-    add.ChoosePhoto(photoPath);
-    ASSERT_EQ(add.Create().text, kAdded);
-    add.Close();
-  }
+  AddContact(s, kZhang, photoPath);
+  AddContact(s, kLi);
+  const Bytes liRecord = [&] {
+    Bytes b;
+    ReadFileBytes(s.install.RecordPath("李四"), b);
+    return b;
+  }();
   ASSERT_TRUE(WaitEnabled(s.query));
   ASSERT_EQ(s.Search("张三").caption, "");
   const Bytes photo = [&] {
@@ -45,16 +67,25 @@ TEST(Change, TheShownContactIsChangedAndRenamedThroughTheWindowsOwnMenu) {
     return b;
   }();
 
-  // The system menu: filled with the shown contact and its photo.
-  HWND window = OpenChangeBy(s, [] { XKey("alt+space"); });
+  // The system menu: filled with the shown contact and its photo, titled by its name, the button a save.
+  HWND window = OpenChangeBy(s, [] { XKey("alt+space"); }, "张三");
   ASSERT_TRUE(window);
   auto c = AddControls(window);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(TextOf(c.at(kBoxes[i])), kZhang[i]) << kBoxes[i];
   EXPECT_PIXEL(c.at("图片框1"), 2, 2, RGB(255, 0, 0));
+  EXPECT_EQ(TextOf(c.at("按钮1")), "保存修改");
+  ASSERT_TRUE(Settle(window));
+  SaveScreenshot("change-window");
+  // Stored over itself: no replace question, the message names it, nothing goes to the Recycle Bin.
   SetTextOf(c.at("编辑框9"), "13900139000");
   PostClick(c.at("按钮1"));
-  EXPECT_EQ(AnswerQuestion(s.app, IDYES).text, "已有联系人“张三”，要用现在填写的内容替换它吗？");
-  EXPECT_EQ(AnswerMessageBox(s.app).text, kAdded);
+  ShootBox(s, "change-saved");
+  MessageBoxInfo box = AnswerMessageBox(s.app);
+  EXPECT_EQ(box.text, Saved("张三"));
+  EXPECT_EQ(box.buttons.size(), 1u);
+  ASSERT_TRUE(Settle(window));
+  EXPECT_EQ(s.app.FindDialogShownOrPending(), nullptr);
+  EXPECT_TRUE(trash.Added().empty());
   PostMessageW(window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(WaitDestroyed(window));
   // The query window shows the stored contact again: the new number, the same photo.
@@ -66,36 +97,56 @@ TEST(Change, TheShownContactIsChangedAndRenamedThroughTheWindowsOwnMenu) {
   ASSERT_TRUE(WaitEnabled(s.query));
   RECT label;
   GetWindowRect(s.q.at("标签2"), &label);
-  window = OpenChangeBy(s, [&] { XRightClick(label.left + 5, label.top + 5); });
+  window = OpenChangeBy(s, [&] { XRightClick(label.left + 5, label.top + 5); }, "张三");
   ASSERT_TRUE(window);
   c = AddControls(window);
   EXPECT_EQ(TextOf(c.at("编辑框9")), "13900139000");
   SetTextOf(c.at("编辑框2"), "张三丰");
   PostClick(c.at("按钮1"));
-  EXPECT_EQ(AnswerMessageBox(s.app).text, kAdded);
+  EXPECT_EQ(AnswerMessageBox(s.app).text, Saved("张三丰"));
   EXPECT_EQ(AnswerQuestion(s.app, IDYES).text, "联系人已保存为“张三丰”。\r\n要把原来的联系人“张三”移到回收站吗？");
   EXPECT_TRUE(Eventually([&] { return !FileExists(s.install.RecordPath("张三")); }));
   EXPECT_TRUE(Eventually([&] { return !FileExists(s.install.PhotoPath("张三")); }));
-  // The copy kept when the number changed, and now the files themselves (the trash tells equal names apart).
+  // The window now changes the contact under its new name.
+  EXPECT_EQ(s.app.FindWindowByCaption(ChangeTitle("张三丰")), window);
+  // The files themselves, and no copy from the change before.
   std::vector<std::string> trashed;
-  Eventually([&] { return (trashed = trash.Added()).size() == 4u; });
-  ASSERT_EQ(trashed.size(), 4u);
-  for (const char* start : {"张三.ini", "张三.jpg"}) {
-    EXPECT_EQ(std::count_if(trashed.begin(), trashed.end(), [&](const std::string& n) { return n.rfind(start, 0) == 0; }),
-              2) << start;
-  }
+  Eventually([&] { return (trashed = trash.Added()).size() == 2u; });
+  std::sort(trashed.begin(), trashed.end());
+  ASSERT_EQ(trashed.size(), 2u);
+  EXPECT_EQ(trashed[0].rfind("张三.ini", 0), 0u) << trashed[0];
+  EXPECT_EQ(trashed[1].rfind("张三.jpg", 0), 0u) << trashed[1];
   Bytes moved;
   ReadFileBytes(s.install.PhotoPath("张三丰"), moved);
   EXPECT_TRUE(moved == photo);
+
+  // The name of another stored contact: that one is asked for, and No leaves it as it was.
+  SetTextOf(c.at("编辑框2"), "李四");
+  PostClick(c.at("按钮1"));
+  ShootBox(s, "change-other-question");
+  EXPECT_EQ(AnswerQuestion(s.app, IDNO).text, "已有联系人“李四”，要用现在填写的内容替换它吗？");
+  EXPECT_EQ(s.app.FindDialogShownOrPending(), nullptr);
+  Bytes li;
+  ReadFileBytes(s.install.RecordPath("李四"), li);
+  EXPECT_TRUE(li == liRecord);
+  EXPECT_EQ(s.app.FindWindowByCaption(ChangeTitle("张三丰")), window);
+  // Back to its own name: its own record again, without a question.
+  SetTextOf(c.at("编辑框2"), "张三丰");
+  SetTextOf(c.at("编辑框4"), "女");
+  PostClick(c.at("按钮1"));
+  EXPECT_EQ(AnswerMessageBox(s.app).text, Saved("张三丰"));
   PostMessageW(window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(WaitDestroyed(window));
   EXPECT_TRUE(Eventually([&] { return TextOf(s.q.at("编辑框2")) == "张三丰"; }));
   EXPECT_EQ(TextOf(s.q.at("编辑框11")), "张三丰");
 
-  // "添加联系人" still opens the empty window.
+  EXPECT_EQ(TextOf(s.q.at("编辑框4")), "女");
+
+  // "添加联系人" still opens the empty window, as it was designed.
   AddForm fresh(s);
   ASSERT_TRUE(fresh.window);
   EXPECT_EQ(TextOf(fresh.c.at("编辑框2")), "");
+  EXPECT_EQ(TextOf(fresh.c.at("按钮1")), "添加联系人");
 }
 
 }  // namespace

@@ -305,14 +305,17 @@ void App::Kill() {
 
 bool App::Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
 
-HWND App::FindWindowByCaption(const std::string& caption) const {
-  const std::wstring wanted = ToWide(caption);
-  FindArgs a{pid_, &wanted, nullptr, nullptr};
+HWND App::FindWindowByCaption(const std::string& caption) const { return FindWindowByCaption(ToWide(caption)); }
+
+HWND App::FindWindowByCaption(const std::wstring& caption) const {
+  FindArgs a{pid_, &caption, nullptr, nullptr};
   EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&a));
   return a.found;
 }
 
-HWND App::WaitWindow(const std::string& caption, int timeoutMs) const {
+HWND App::WaitWindow(const std::string& caption, int timeoutMs) const { return WaitWindow(ToWide(caption), timeoutMs); }
+
+HWND App::WaitWindow(const std::wstring& caption, int timeoutMs) const {
   for (int t = 0; t <= timeoutMs; t += kPollMs) {
     if (HWND h = FindWindowByCaption(caption)) return h;
     if (!Running()) {

@@ -72,9 +72,11 @@ class App {
   DWORD Pid() const { return pid_; }
   bool Running() const;
 
-  // A visible top-level window of the program with exactly this caption.
+  // A visible top-level window of the program with exactly this caption (GBK, or as the window shows it).
   HWND WaitWindow(const std::string& caption, int timeoutMs = 15000) const;
+  HWND WaitWindow(const std::wstring& caption, int timeoutMs = 15000) const;
   HWND FindWindowByCaption(const std::string& caption) const;
+  HWND FindWindowByCaption(const std::wstring& caption) const;
   // A visible dialog of the program (#32770: a message box or a file dialog).
   HWND WaitDialog(int timeoutMs = 8000) const;
   // A visible top-level window of this process with that window class.

@@ -128,20 +128,20 @@ TEST(Names, EachIsAddedFoundSuggestedAndChangedUnderItsOwnFileName) {
     ASSERT_TRUE(s.WaitNoList());
   }
 
-  // The change window takes the shown contact; storing it over itself asks by its name.
+  // The change window takes the shown contact and is titled by its name; stored over itself, it is saved
+  // without a question and the message names it.
   for (const Name& n : kNames) {
     SCOPED_TRACE(testing::Message() << "name " << Utf8(n.name));
     SearchFor(s, n.name);
     ASSERT_TRUE(WaitForeground(s.query));
     ASSERT_TRUE(ChooseMenuItem(s.app, [] { XKey("alt+space"); }, "e"));
-    HWND window = s.app.WaitWindow(kAddCaption);
+    HWND window = s.app.WaitWindow(L"修改联系人“" + std::wstring(n.name) + L"” - 雁书笺 V1.0");
     ASSERT_TRUE(window);
     auto c = AddControls(window);
     EXPECT_EQ(WideTextOf(c.at("编辑框2")), n.name);
     SetTextOf(c.at("编辑框9"), "13900139000");
     PostClick(c.at("按钮1"));
-    EXPECT_EQ(AnswerQuestion(s.app, IDYES).wideText, L"已有联系人“" + std::wstring(n.name) + L"”，要用现在填写的内容替换它吗？");
-    EXPECT_EQ(AnswerMessageBox(s.app).text, kAdded);
+    EXPECT_EQ(AnswerMessageBox(s.app).wideText, L"联系人“" + std::wstring(n.name) + L"”已保存。");
     PostMessageW(window, WM_CLOSE, 0, 0);
     ASSERT_TRUE(WaitDestroyed(window));
     Fields changed = kOthers;
