@@ -149,5 +149,33 @@ TEST(Change, TheShownContactIsChangedAndRenamedThroughTheWindowsOwnMenu) {
   EXPECT_EQ(TextOf(fresh.c.at("按钮1")), "添加联系人");
 }
 
+// Another letter case reaches the same record file: it is the same contact, saved without a question and
+// without a rename.
+TEST(Change, AnotherLetterCaseOfTheNameIsTheSameContact) {
+  DataHome home(true);
+  Trash trash;
+  Session s;
+  ASSERT_TRUE(s.query);
+  Fields tom = kLi;
+  tom[0] = "Tom";
+  AddContact(s, tom);
+  ASSERT_TRUE(WaitEnabled(s.query));
+  ASSERT_EQ(s.Search("Tom").caption, "");
+  HWND window = OpenChangeBy(s, [] { XKey("alt+space"); }, "Tom");
+  ASSERT_TRUE(window);
+  auto c = AddControls(window);
+  SetTextOf(c.at("编辑框2"), "TOM");
+  SetTextOf(c.at("编辑框5"), "朋友");
+  PostClick(c.at("按钮1"));
+  EXPECT_EQ(AnswerMessageBox(s.app).text, Saved("TOM"));
+  ASSERT_TRUE(Settle(window));
+  EXPECT_EQ(s.app.FindDialogShownOrPending(), nullptr);
+  EXPECT_TRUE(trash.Added().empty());
+  EXPECT_EQ(MatchingFiles(s.install.Path("data\\联系人资料\\*")).size(), 1u);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitDestroyed(window));
+  EXPECT_TRUE(Eventually([&] { return TextOf(s.q.at("编辑框5")) == "朋友"; }));
+}
+
 }  // namespace
 }  // namespace e2e
