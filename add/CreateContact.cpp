@@ -134,7 +134,11 @@ bool ConfirmReplacement(platform::Window& window, const std::string& name, std::
                         const base::Bytes& photo) {
   const std::string stored = StoredRecordName(name);
   if (stored.empty() || SameAsStored(name, values, photo)) return true;
-  if (const std::string* changed = ChangedContactName(window); changed && SameRecord(*changed, name)) return true;
+  // The contact the window changes: the user chose to change it, so nothing is asked; its old version still
+  // goes to the Recycle Bin, as a Yes sends it, so that no change loses what was stored.
+  if (const std::string* changed = ChangedContactName(window); changed && SameRecord(*changed, name)) {
+    return RecycleCopies(name, stored);
+  }
   if (!platform::AskCommandQuestion(kReplace + stored + kReplaceEnd)) return false;
   return RecycleCopies(name, stored);
 }

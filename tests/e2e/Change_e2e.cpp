@@ -76,7 +76,7 @@ TEST(Change, TheShownContactIsChangedAndRenamedThroughTheWindowsOwnMenu) {
   EXPECT_EQ(TextOf(c.at("按钮1")), "保存修改");
   ASSERT_TRUE(Settle(window));
   SaveScreenshot("change-window");
-  // Stored over itself: no replace question, the message names it, nothing goes to the Recycle Bin.
+  // Stored over itself: no replace question, the message names it, and the old version is in the Recycle Bin.
   SetTextOf(c.at("编辑框9"), "13900139000");
   PostClick(c.at("按钮1"));
   ShootBox(s, "change-saved");
@@ -85,7 +85,7 @@ TEST(Change, TheShownContactIsChangedAndRenamedThroughTheWindowsOwnMenu) {
   EXPECT_EQ(box.buttons.size(), 1u);
   ASSERT_TRUE(Settle(window));
   EXPECT_EQ(s.app.FindDialogShownOrPending(), nullptr);
-  EXPECT_TRUE(trash.Added().empty());
+  EXPECT_EQ(trash.Added(), (std::vector<std::string>{"张三.ini", "张三.jpg"}));
   PostMessageW(window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(WaitDestroyed(window));
   // The query window shows the stored contact again: the new number, the same photo.
@@ -109,13 +109,14 @@ TEST(Change, TheShownContactIsChangedAndRenamedThroughTheWindowsOwnMenu) {
   EXPECT_TRUE(Eventually([&] { return !FileExists(s.install.PhotoPath("张三")); }));
   // The window now changes the contact under its new name.
   EXPECT_EQ(s.app.FindWindowByCaption(ChangeTitle("张三丰")), window);
-  // The files themselves, and no copy from the change before.
+  // The copy kept when the number changed, and now the files themselves (the trash tells equal names apart).
   std::vector<std::string> trashed;
-  Eventually([&] { return (trashed = trash.Added()).size() == 2u; });
-  std::sort(trashed.begin(), trashed.end());
-  ASSERT_EQ(trashed.size(), 2u);
-  EXPECT_EQ(trashed[0].rfind("张三.ini", 0), 0u) << trashed[0];
-  EXPECT_EQ(trashed[1].rfind("张三.jpg", 0), 0u) << trashed[1];
+  Eventually([&] { return (trashed = trash.Added()).size() == 4u; });
+  ASSERT_EQ(trashed.size(), 4u);
+  for (const char* start : {"张三.ini", "张三.jpg"}) {
+    EXPECT_EQ(std::count_if(trashed.begin(), trashed.end(), [&](const std::string& n) { return n.rfind(start, 0) == 0; }),
+              2) << start;
+  }
   Bytes moved;
   ReadFileBytes(s.install.PhotoPath("张三丰"), moved);
   EXPECT_TRUE(moved == photo);
@@ -170,7 +171,7 @@ TEST(Change, AnotherLetterCaseOfTheNameIsTheSameContact) {
   EXPECT_EQ(AnswerMessageBox(s.app).text, Saved("TOM"));
   ASSERT_TRUE(Settle(window));
   EXPECT_EQ(s.app.FindDialogShownOrPending(), nullptr);
-  EXPECT_TRUE(trash.Added().empty());
+  EXPECT_EQ(trash.Added(), (std::vector<std::string>{"Tom.ini", "Tom.jpg"}));  // the old version, as stored
   EXPECT_EQ(MatchingFiles(s.install.Path("data\\联系人资料\\*")).size(), 1u);
   PostMessageW(window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(WaitDestroyed(window));
