@@ -46,6 +46,8 @@ bool ChooseFile(HWND owner, const DialogSpec& d, FileChoice* choice) {
   if (ext && *ext == '.') ++ext;
   const std::wstring wideExt = base::TextToWide(ext ? ext : "");
   ofn.lpstrDefExt = wideExt.empty() ? nullptr : wideExt.c_str();
+  const std::wstring title = base::TextToWide(d.title ? d.title : "");
+  ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
   ofn.Flags = d.flags;
   // comdlg32 is loaded when a dialog is first opened, not at start-up.
   using DialogFunction = BOOL(WINAPI*)(LPOPENFILENAMEW);

@@ -40,6 +40,7 @@ struct DialogSpec {
   const char* filter;      // "description|pattern|..." ; nullptr for none
   const char* defaultExt;  // nullptr for none
   DWORD flags;             // OFN_* flags handed to the system dialog
+  const char* title = nullptr;  // the dialog's title; nullptr: the system's ("打开", "另存为")
 };
 
 struct ControlSpec {

@@ -23,11 +23,11 @@ const platform::DialogSpec kExportAllDialog{
     platform::DialogKind::Save, nullptr,
     "vCard 3.0 (*.vcf)|*.vcf|CSV，用于 Excel 和 Google 通讯录 (*.csv)|*.csv|"
     "CSV，用于中文 Windows 的 Outlook，GB18030 编码 (*.csv)|*.csv",
-    ".vcf", OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+    ".vcf", OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, "导出全部联系人",
 };
 const platform::DialogSpec kExportCardDialog{
     platform::DialogKind::Save, nullptr, "vCard 3.0 (*.vcf)|*.vcf", ".vcf",
-    OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+    OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, "把当前联系人导出为名片",
 };
 
 const char kAllFileName[] = "联系人";

@@ -36,7 +36,7 @@ namespace {
 const platform::DialogSpec kImportDialog{
     platform::DialogKind::Open, nullptr,
     "联系人文件 (*.vcf;*.csv)|*.vcf;*.csv|vCard 名片 (*.vcf)|*.vcf|CSV 表格 (*.csv)|*.csv",
-    nullptr, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY,
+    nullptr, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, "导入联系人",
 };
 
 // From this many contacts on, or files of this many bytes, the import shows its progress at once; smaller

@@ -44,6 +44,22 @@ struct Caption {
   bool Empty() const { return length == 0; }
 };
 
+// The DrawText format of a caption as the system draws buttons and group boxes: '&' marks the access key,
+// underlined, and "&&" is an ampersand. While the window hides its keyboard cues (WM_QUERYUISTATE,
+// UISF_HIDEACCEL) the line goes, as DT_HIDEPREFIX has it; Wine's DrawText ignores that flag and underlines
+// anyway, so the marks are taken out of the caption here and it is drawn as it then is.
+UINT CaptionFormat(HWND hwnd, Caption* caption) {
+  if (!(SendMessageW(hwnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL)) return 0;
+  int out = 0;
+  for (int i = 0; i < caption->length; ++i) {
+    if (caption->text[i] == L'&' && i + 1 < caption->length) ++i;  // a last lone '&' stays, as DrawText keeps it
+    caption->text[out++] = caption->text[i];
+  }
+  caption->length = out;
+  caption->text[out] = L'\0';
+  return DT_NOPREFIX;
+}
+
 HFONT WindowFont(HWND hwnd) {
   HFONT f = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
   return f ? f : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -169,7 +185,8 @@ void PaintGroupBox(HWND hwnd, HDC dc) {
   const ScopedSelect sf(dc, WindowFont(hwnd));
   TEXTMETRICW tm = {};
   GetTextMetricsW(dc, &tm);
-  const Caption caption(hwnd);
+  Caption caption(hwnd);
+  const UINT prefix = CaptionFormat(hwnd, &caption);
   const int top = caption.Empty() ? 0 : tm.tmHeight / 2;
   RECT frame = {rc.left, rc.top + top, rc.right, rc.bottom};
   const int radius = look->skin.Get(Metric::GroupCornerRadius);
@@ -194,7 +211,7 @@ void PaintGroupBox(HWND hwnd, HDC dc) {
   }
   if (caption.Empty()) return;
   RECT tr = {0, 0, 0, 0};
-  DrawTextW(dc, caption.text, caption.length, &tr, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+  DrawTextW(dc, caption.text, caption.length, &tr, DT_SINGLELINE | DT_CALCRECT | prefix);
   const int x = rc.left + 8;
   RECT tab = {x - 3, rc.top, std::min<LONG>(x + tr.right + 3, rc.right - 2), rc.top + tm.tmHeight};
   {
@@ -207,7 +224,7 @@ void PaintGroupBox(HWND hwnd, HDC dc) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, textColour);
   RECT text = {x, rc.top, tab.right - 3, rc.top + tm.tmHeight};
-  DrawTextW(dc, caption.text, caption.length, &text, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
+  DrawTextW(dc, caption.text, caption.length, &text, DT_SINGLELINE | DT_VCENTER | prefix);
 }
 
 // ---- Push buttons ----
@@ -297,10 +314,11 @@ void DrawButton(HWND hwnd, HDC dc) {
 
   // Icon and caption side by side, centred together; stacked when the caption does not fit beside.
   HICON icon = reinterpret_cast<HICON>(SendMessageW(hwnd, BM_GETIMAGE, IMAGE_ICON, 0));
-  const Caption caption(hwnd);
+  Caption caption(hwnd);
+  const UINT prefix = CaptionFormat(hwnd, &caption);
   const ScopedSelect sf(dc, WindowFont(hwnd));
   RECT tr = {0, 0, 0, 0};
-  if (!caption.Empty()) DrawTextW(dc, caption.text, caption.length, &tr, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+  if (!caption.Empty()) DrawTextW(dc, caption.text, caption.length, &tr, DT_SINGLELINE | DT_CALCRECT | prefix);
   const int w = rc.right - rc.left, h = rc.bottom - rc.top;
   const int iconSize = icon ? 32 : 0;
   const int gap = (icon && !caption.Empty()) ? s.Get(Metric::IconTextGap) : 0;
@@ -330,7 +348,7 @@ void DrawButton(HWND hwnd, HDC dc) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, look->Colour(enabled ? Colour::ButtonText : Colour::ButtonDisabledText));
     RECT text = {textX + shift, textY + shift, textX + shift + tr.right, textY + shift + tr.bottom};
-    DrawTextW(dc, caption.text, caption.length, &text, DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextW(dc, caption.text, caption.length, &text, DT_SINGLELINE | prefix);
   }
   if (focused) {
     RECT f = face;

@@ -213,6 +213,79 @@ TEST(Interop, NamesStoredAlreadyAreSkippedReplacedOrKeptBoth) {
   EXPECT_EQ(CountRecords(s.install), 6u);
 }
 
+// The rows, top first, in which two captures of one control differ.
+std::vector<int> RowsThatDiffer(const Pixels& a, const Pixels& b) {
+  std::vector<int> rows;
+  if (a.width != b.width || a.height != b.height) return {-1};
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      if (a.rgb[y * a.width + x] != b.rgb[y * b.width + x]) {
+        rows.push_back(y);
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+Pixels CaptionDrawnAs(HWND button, const std::string& caption) {
+  SetTextOf(button, caption);
+  return CaptureClientSettled(button);
+}
+
+// The skip button as the skin draws it: "&S" is an underlined S, "&&" an ampersand. Wine keeps no keyboard-cue
+// state (WM_QUERYUISTATE answers 0), so the cues always show here; the skin's unit tests draw them hidden.
+void CheckAccessKeyDrawn(HWND skip) {
+  const Pixels underlined = CaptureClientSettled(skip);
+  SaveScreenshot("question-access-keys");
+  const Pixels plain = CaptionDrawnAs(skip, "跳过(S)");
+  const Pixels ampersand = CaptionDrawnAs(skip, "跳过(&&S)");
+  const Pixels again = CaptionDrawnAs(skip, "跳过(&S)");
+
+  const std::vector<int> line = RowsThatDiffer(underlined, plain);
+  ASSERT_FALSE(line.empty()) << "no line under the key";
+  EXPECT_LE(line.back() - line.front(), 1) << "more than a line under the key: rows " << line.front() << " to "
+                                           << line.back();
+  EXPECT_GT(RowsThatDiffer(ampersand, plain).size(), 4u) << "no ampersand drawn for \"&&\"";
+  EXPECT_TRUE(RowsThatDiffer(again, underlined).empty());
+}
+
+TEST(Interop, QuestionButtonsShowTheirAccessKeysAndTheKeyChoosesTheAnswer) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  const std::string card = WorkFile("zhang.vcf");
+  ASSERT_TRUE(WriteFileText(card, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:张三\r\nEND:VCARD\r\n"));
+  ASSERT_EQ(ImportByMenu(s, card).text, "导入完成！\r\n新增 1 位，替换 0 位，跳过 0 位，拒绝 0 位。");
+
+  struct Press {
+    const char* keys;
+    const char* summary;
+  };
+  const Press presses[] = {
+      {"alt+s", "导入完成！\r\n新增 0 位，替换 0 位，跳过 1 位，拒绝 0 位。"},
+      {"Tab Tab s", "导入完成！\r\n新增 0 位，替换 0 位，跳过 1 位，拒绝 0 位。"},  // the letter, from 都保留
+      {"alt+k", "导入完成！\r\n新增 1 位，替换 0 位，跳过 0 位，拒绝 0 位。"},
+  };
+  bool drawingChecked = false;
+  for (const Press& p : presses) {
+    SCOPED_TRACE(p.keys);
+    ASSERT_TRUE(PickImportFile(s, card));
+    HWND question = s.app.WaitWindow(kImportCaption);
+    ASSERT_TRUE(question);
+    HWND skip = FindChildByText(question, "跳过(&S)");
+    ASSERT_TRUE(skip);
+    if (!drawingChecked) {
+      drawingChecked = true;
+      CheckAccessKeyDrawn(skip);
+    }
+    ASSERT_TRUE(WaitForeground(question));
+    ASSERT_TRUE(XKey(p.keys));
+    EXPECT_EQ(AnswerMessageBox(s.app).text, p.summary);
+  }
+  EXPECT_EQ(CountRecords(s.install), 2u);
+  EXPECT_TRUE(FileExists(s.install.RecordPath("张三(2)")));
+}
+
 TEST(Interop, RefusalsAreNamedAndCharactersOutsideGbkComeInAsTheyAre) {
   Session s;
   ASSERT_TRUE(s.query);

@@ -1,5 +1,6 @@
 // The built SkinH_EL.dll: exactly two undecorated exports, callee-cleans, only system DLLs imported,
-// bad skin bytes refused without harm, and the brushes of each look freed once it is replaced.
+// bad skin bytes refused without harm, the brushes of each look freed once it is replaced, and captions drawn
+// with their access keys as the system draws them.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -199,6 +200,134 @@ TEST_F(SkinLibrary, EachLooksBrushesLiveWhileItIsInForceAndGoWithIt) {
   EXPECT_EQ(after.edit, system.edit);
   EXPECT_EQ(GetObjectType(second.background), 0u);
   EXPECT_EQ(GetObjectType(second.edit), 0u);
+}
+
+// A control's client area as the dressed control draws it: as a copy (WM_PRINTCLIENT), or as the window shows it.
+struct Drawn {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+Drawn Capture(HWND h, bool asShown) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  Drawn d{rc.right, rc.bottom, {}};
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(bi.bmiHeader), d.width, -d.height, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  const os::WindowDc screen(nullptr);
+  const os::UniqueMemoryDc mem(CreateCompatibleDC(screen.Get()));
+  const os::UniqueGdi dib(CreateDIBSection(screen.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!mem || !dib) return d;
+  {
+    const os::ScopedSelect select(mem.Get(), dib.Get());
+    if (asShown) {
+      const os::WindowDc shown(h);
+      BitBlt(mem.Get(), 0, 0, d.width, d.height, shown.Get(), 0, 0, SRCCOPY);
+    } else {
+      SendMessageW(h, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem.Get()), PRF_CLIENT);
+    }
+    GdiFlush();
+  }
+  const auto* p = static_cast<const uint32_t*>(bits);
+  d.pixels.assign(p, p + static_cast<size_t>(d.width) * d.height);
+  return d;
+}
+
+// The rows, top first, in which two drawings differ.
+std::vector<int> RowsThatDiffer(const Drawn& a, const Drawn& b) {
+  if (a.width != b.width || a.height != b.height) return {-1};
+  std::vector<int> rows;
+  for (int y = 0; y < a.height; ++y) {
+    if (!std::equal(a.pixels.begin() + y * a.width, a.pixels.begin() + (y + 1) * a.width,
+                    b.pixels.begin() + y * b.width))
+      rows.push_back(y);
+  }
+  return rows;
+}
+
+// The window's keyboard cues as the test says, before the skin asks: Wine keeps no cue state of its own.
+bool g_hideCues = false;
+WNDPROC g_dressedProc = nullptr;
+LRESULT CALLBACK CuesAsTold(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_QUERYUISTATE) return g_hideCues ? UISF_HIDEACCEL : 0;
+  return CallWindowProcW(g_dressedProc, h, msg, wp, lp);
+}
+
+TEST_F(SkinLibrary, CaptionsUnderlineTheAccessKeyUnlessTheWindowHidesItsCues) {
+  const std::vector<unsigned char> eleven = ReadSkin(11);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"YslSkinCaptions";
+  ASSERT_TRUE(RegisterClassW(&wc));
+  const os::UniqueWindow frame(CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
+                                               nullptr, nullptr, wc.hInstance, nullptr));
+  ASSERT_TRUE(frame);
+
+  struct Case {
+    const char* name;
+    DWORD style;
+    const wchar_t* keyed;      // with its access key
+    const wchar_t* plain;      // the same letters without the mark
+    const wchar_t* ampersand;  // "&&": an ampersand drawn
+  };
+  const Case cases[] = {
+      {"push button", BS_PUSHBUTTON, L"\u8DF3\u8FC7(&S)", L"\u8DF3\u8FC7(S)", L"\u8DF3\u8FC7(&&S)"},
+      {"group box", BS_GROUPBOX, L"\u5206\u7EC4(&G)", L"\u5206\u7EC4(G)", L"\u5206\u7EC4(&&G)"},
+  };
+  // Made before the skin is attached, which dresses the thread's windows there and then.
+  HWND controls[2];
+  Drawn system[2];
+  for (int i = 0; i < 2; ++i) {
+    controls[i] = CreateWindowExW(0, L"Button", cases[i].keyed, WS_CHILD | WS_VISIBLE | cases[i].style, 10,
+                                  10 + 60 * i, 120, 40, frame.Get(), nullptr, nullptr, nullptr);
+    ASSERT_TRUE(controls[i]);
+    system[i] = Capture(controls[i], false);
+  }
+  int delta = 0;
+  ASSERT_EQ(Attach(eleven.data(), static_cast<uint32_t>(eleven.size()), &delta), 0u);
+
+  for (int i = 0; i < 2; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    HWND h = controls[i];
+    g_dressedProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CuesAsTold)));
+    g_hideCues = false;
+    const Drawn keyed = Capture(h, false);
+    EXPECT_NE(keyed.pixels, system[i].pixels) << "drawn by the system, not the skin";
+    SetWindowTextW(h, c.plain);
+    const Drawn plain = Capture(h, false);
+    SetWindowTextW(h, c.ampersand);
+    const Drawn ampersand = Capture(h, false);
+    SetWindowTextW(h, c.keyed);
+
+    const std::vector<int> line = RowsThatDiffer(keyed, plain);
+    ASSERT_FALSE(line.empty()) << "no line under the key";
+    EXPECT_LE(line.back() - line.front(), 1) << "rows " << line.front() << " to " << line.back();
+    EXPECT_GT(RowsThatDiffer(ampersand, plain).size(), 4u) << "no ampersand for \"&&\"";
+    g_hideCues = true;
+    EXPECT_TRUE(RowsThatDiffer(Capture(h, false), plain).empty()) << "a line while the cues are hidden";
+    SetWindowTextW(h, c.ampersand);
+    EXPECT_TRUE(RowsThatDiffer(Capture(h, false), ampersand).empty()) << "\"&&\" is still one ampersand";
+    SetWindowTextW(h, c.keyed);
+
+    // The state changes as a key or the mouse is used: the control is drawn again at once.
+    ShowWindow(frame.Get(), SW_SHOWNOACTIVATE);
+    UpdateWindow(frame.Get());
+    g_hideCues = false;
+    SendMessageW(h, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL), 0);
+    UpdateWindow(frame.Get());
+    EXPECT_TRUE(RowsThatDiffer(Capture(h, true), keyed).empty()) << "not drawn again with the cues shown";
+    g_hideCues = true;
+    SendMessageW(h, WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEACCEL), 0);
+    UpdateWindow(frame.Get());
+    EXPECT_TRUE(RowsThatDiffer(Capture(h, true), plain).empty()) << "not drawn again with the cues hidden";
+    ShowWindow(frame.Get(), SW_HIDE);
+    DestroyWindow(h);
+  }
+  g_hideCues = false;
+  ASSERT_NE(Attach(eleven.data(), 3, &delta), 0u);  // the system's drawing again for the tests after
 }
 
 }  // namespace
