@@ -8,11 +8,9 @@
 #include <new>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "base/Text.h"
 #include "picture/Picture.h"
-#include "picture/Scale.h"
 #include "platform/Dib.h"
 #include "os/Handle.h"
 
@@ -70,35 +68,17 @@ void UpdateTip(HWND box, PicBoxState& state, const picture::Limits& limits) {
   SendMessageW(state.tip.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-// The whole picture at the size the box shows it (scaled down when larger): JPEG decoded at the smallest DCT
-// scale that still covers the fitted size, the other forms whole, then composited and area-averaged down.
-// False when the whole of it cannot be had (the caller then shows its corner).
-bool DecodeFitted(const base::Bytes& bytes, const picture::Limits& limits, COLORREF face, picture::Image& image) {
-  picture::DecodeWholePicture(bytes.data(), bytes.size(), limits.maxWidth, limits.maxHeight, image);
-  if (!image.HasPixels()) return false;
-  // Only a JPEG comes back smaller than itself on purpose; any other form cut short is no whole picture.
-  if (picture::SniffFormat(bytes.data(), bytes.size()) != picture::Format::Jpeg &&
-      (image.shownWidth != image.width || image.shownHeight != image.height))
-    return false;
-  CompositeOnto(image.pixels, face);
-  if (image.width <= limits.maxWidth && image.height <= limits.maxHeight) return true;
-  const picture::FittedSize fit = picture::FitWithin(image.width, image.height, limits.maxWidth, limits.maxHeight);
-  std::vector<picture::Pixel> scaled;
-  picture::ScaleRegion(image.pixels.data(), image.shownWidth, image.shownHeight, fit.width, fit.height, 0, 0,
-                       fit.width, fit.height, scaled);
-  image.pixels = std::move(scaled);
-  image.shownWidth = fit.width;
-  image.shownHeight = fit.height;
-  return true;
-}
-
 // Decodes what the box shows, composited onto the background colour, into a top-down 32-bit DIB section.
 void DrawPicture(PicBoxState& state, const picture::Limits& limits) {
   if (state.bytes.empty() || limits.maxWidth <= 0 || limits.maxHeight <= 0) return;
   picture::Image image;
   bool whole = false;
   try {
-    whole = g_fitLarge && DecodeFitted(state.bytes, limits, state.face, image);
+    if (g_fitLarge) {
+      const picture::Pixel back{GetRValue(state.face), GetGValue(state.face), GetBValue(state.face), 255};
+      picture::DecodeFittedPicture(state.bytes.data(), state.bytes.size(), limits, back, image);
+      whole = image.HasPixels();
+    }
   } catch (const std::bad_alloc&) {
     whole = false;  // too large to hold whole: the corner still shows
   }
