@@ -311,6 +311,9 @@ TEST(PicBox, APhotoLargerThanTheBoxSaysSoInItsTooltip) {
   ExpectQueryBoxCut(qbox);
   EXPECT_EQ(TipOnHover(s.app, qbox, kCutTip), kCutTip);
   SaveScreenshot("picbox-tooltip-query");
+  HWND shownTip = s.app.FindWindowOfClass(TOOLTIPS_CLASSW);
+  ASSERT_TRUE(shownTip);
+  EXPECT_EQ(WideTextOf(shownTip), L"相片 4000 \u00D7 3000，只显示了左上角。双击可查看整张相片。") << "U+00D7 as the sign";
 
   AddForm add(s);
   ASSERT_TRUE(add.window);
