@@ -25,6 +25,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
 
+  query::RestoreLargePhotoChoice();
   static const platform::WindowDef startup = StartupWindow();
   if (!platform::LoadWindow(startup, nullptr, false)) {
     app::RuntimeErrorStop("载入启动窗口失败", 0);

@@ -1,7 +1,11 @@
 // Handing a picture to the decoder of the form its leading bytes name (Signature.cpp).
 #include "picture/Picture.h"
 
+#include <utility>
+#include <vector>
+
 #include "picture/Limits.h"
+#include "picture/Scale.h"
 
 namespace picture {
 
@@ -47,6 +51,45 @@ Error DecodeWholePicture(const Byte* data, size_t size, int fitWidth, int fitHei
     fw = static_cast<int>((static_cast<int64_t>(header.width) * fitHeight + header.height - 1) / header.height);
   const int a = ScaleEighthsToCover(header.width, fw), b = ScaleEighthsToCover(header.height, fh);
   return DecodeJpegScaled(data, size, a > b ? a : b, out);
+}
+
+Error DecodeFittedPicture(const Byte* data, size_t size, const Limits& limits, Pixel background, Image& out) {
+  out = Image{};
+  if (limits.maxWidth <= 0 || limits.maxHeight <= 0) return DecodePicture(data, size, limits, out);
+  const Format format = SniffFormat(data, size);
+  Error e = Error::Ok;
+  // An icon's entry is chosen by the room it has: the one that fits the box shows pixel for pixel, as it
+  // does with large pictures cut; only an icon with none that fits is shown from its largest, scaled down.
+  if (format == Format::Icon || format == Format::Cursor) {
+    e = DecodePicture(data, size, limits, out);
+    if (!out.HasPixels() || out.width > limits.maxWidth || out.height > limits.maxHeight) {
+      e = Error::Ok;
+      out = Image{};
+    }
+  }
+  if (!out.HasPixels()) e = DecodeWholePicture(data, size, limits.maxWidth, limits.maxHeight, out);
+  // Only a JPEG comes back smaller than itself on purpose; any other form cut short is no whole picture.
+  if (!out.HasPixels() ||
+      (format != Format::Jpeg && (out.shownWidth != out.width || out.shownHeight != out.height))) {
+    out = Image{};
+    return e;
+  }
+  // Straight alpha: averaged as it is, a transparent pixel's colour would bleed into its neighbours.
+  for (Pixel& p : out.pixels) {
+    const unsigned a = p.a;
+    p = Pixel{static_cast<uint8_t>((p.r * a + background.r * (255 - a) + 127) / 255),
+              static_cast<uint8_t>((p.g * a + background.g * (255 - a) + 127) / 255),
+              static_cast<uint8_t>((p.b * a + background.b * (255 - a) + 127) / 255), 255};
+  }
+  if (out.width <= limits.maxWidth && out.height <= limits.maxHeight) return e;
+  const FittedSize fit = FitWithin(out.width, out.height, limits.maxWidth, limits.maxHeight);
+  std::vector<Pixel> scaled;
+  ScaleRegion(out.pixels.data(), out.shownWidth, out.shownHeight, fit.width, fit.height, 0, 0, fit.width, fit.height,
+              scaled);
+  out.pixels = std::move(scaled);
+  out.shownWidth = fit.width;
+  out.shownHeight = fit.height;
+  return e;
 }
 
 }  // namespace picture

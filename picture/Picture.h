@@ -64,6 +64,13 @@ Error DecodeJpegScaled(const Byte* data, size_t size, int scaleEighths, Image& o
 // Sniffs the form and runs its decoder.
 Error DecodePicture(const Byte* data, size_t size, const Limits& limits, Image& out);
 
+// For the photo box showing large pictures whole: a picture within the limits as DecodePicture gives it; a
+// larger one decoded whole (JPEG at the smallest DCT scale that covers its fitted size), composited onto
+// `background` (pixels come back opaque) and area-averaged down to the largest size of its proportions
+// within the limits. width and height stay the natural size. Leaves the image empty when the whole picture
+// cannot be had (a form other than JPEG decoded only in part), whatever the error.
+Error DecodeFittedPicture(const Byte* data, size_t size, const Limits& limits, Pixel background, Image& out);
+
 // For a viewer of the whole picture: JPEG at the smallest DCT scale whose upright size still covers
 // fitWidth x fitHeight (never above natural size), every other form whole.
 Error DecodeWholePicture(const Byte* data, size_t size, int fitWidth, int fitHeight, Image& out);

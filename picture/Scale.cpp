@@ -103,4 +103,17 @@ void ScaleRegion(const Pixel* src, int srcWidth, int srcHeight, int scaledWidth,
   }
 }
 
+FittedSize FitWithin(int width, int height, int boxWidth, int boxHeight) {
+  if (width <= 0 || height <= 0 || boxWidth <= 0 || boxHeight <= 0) return {};
+  if (width <= boxWidth && height <= boxHeight) return {width, height};
+  const int64_t w = width, h = height;
+  // Whichever side meets the box first sets the scale; the other is rounded and kept within the box.
+  if (w * boxHeight >= h * boxWidth) {
+    const int64_t side = (h * boxWidth * 2 + w) / (2 * w);
+    return {boxWidth, static_cast<int>(std::clamp<int64_t>(side, 1, boxHeight))};
+  }
+  const int64_t side = (w * boxHeight * 2 + h) / (2 * h);
+  return {static_cast<int>(std::clamp<int64_t>(side, 1, boxWidth)), boxHeight};
+}
+
 }  // namespace picture

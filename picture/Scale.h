@@ -14,4 +14,12 @@ namespace picture {
 void ScaleRegion(const Pixel* src, int srcWidth, int srcHeight, int scaledWidth, int scaledHeight, int left, int top,
                  int width, int height, std::vector<Pixel>& out);
 
+struct FittedSize {
+  int width = 0, height = 0;
+};
+
+// The largest size of the picture's proportions that fits boxWidth x boxHeight, never larger than the picture
+// itself (sides rounded to the nearest pixel, at least one); nothing for an empty picture or box.
+FittedSize FitWithin(int width, int height, int boxWidth, int boxHeight);
+
 }  // namespace picture

@@ -75,6 +75,7 @@ struct MenuItemDef {
   const char* caption;                  // with its access key, e.g. "修改当前联系人(&E)…"
   Command command;
   bool (*enabled)(Window&) = nullptr;   // asked each time the menu opens; nullptr: always enabled
+  bool (*checked)(Window&) = nullptr;   // set: a checkable item, its mark asked each time the menu opens
 };
 
 struct WindowDef {

@@ -30,6 +30,11 @@ bool ItemEnabled(WindowState& w, size_t item) {
   return !d.enabled || d.enabled(w);
 }
 
+bool ItemChecked(WindowState& w, size_t item) {
+  const MenuItemDef& d = w.def.menu[item];
+  return d.checked && d.checked(w);
+}
+
 // The window's own menu at the mouse, or below its top-left corner when the keyboard asked for it.
 void ShowOwnMenu(WindowState& w, LPARAM at) {
   POINT p{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
@@ -40,7 +45,9 @@ void ShowOwnMenu(WindowState& w, LPARAM at) {
   os::UniqueMenu menu(CreatePopupMenu());
   if (!menu) return;
   for (size_t i = 0; i < w.def.menu.size(); ++i) {
-    AppendMenuW(menu.Get(), MF_STRING | (ItemEnabled(w, i) ? MF_ENABLED : MF_GRAYED), MenuCommandOf(i),
+    AppendMenuW(menu.Get(),
+                MF_STRING | (ItemEnabled(w, i) ? MF_ENABLED : MF_GRAYED) | (ItemChecked(w, i) ? MF_CHECKED : MF_UNCHECKED),
+                MenuCommandOf(i),
                 base::TextToWide(w.def.menu[i].caption).c_str());
   }
   const UINT chosen = static_cast<UINT>(
@@ -184,6 +191,7 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         HMENU system = reinterpret_cast<HMENU>(wp);
         for (size_t i = 0; i < w->def.menu.size(); ++i) {
           EnableMenuItem(system, MenuCommandOf(i), MF_BYCOMMAND | (ItemEnabled(*w, i) ? MF_ENABLED : MF_GRAYED));
+          CheckMenuItem(system, MenuCommandOf(i), MF_BYCOMMAND | (ItemChecked(*w, i) ? MF_CHECKED : MF_UNCHECKED));
         }
       }
       break;

@@ -42,6 +42,10 @@ bool IsContactShown(platform::Window& window);
 void ImportContacts(platform::Window& window);
 void ExportAllContacts(platform::Window& window);
 void ExportShownContact(platform::Window& window);
+void ToggleLargePhotoFit(platform::Window& window);
+bool AreLargePhotosFitted(platform::Window& window);
+// At start: the user's last choice of 大相片缩小显示 for every photo box.
+void RestoreLargePhotoChoice();
 // Files dropped on the window: the .vcf and .csv among them are imported.
 void ImportDroppedFiles(platform::Window& window, const std::vector<std::string>& files);
 

@@ -2,7 +2,9 @@
 // columns, read the shown rows, stop) against a full decode of the same file with the same library;
 // the same photo with EXIF orientation 6 in the box (its bottom-left stored corner is decoded); a
 // 6000 x 4000 PNG in the box against its full decode; and the photo window opening on the JPEG (decoded at
-// the DCT scale that covers a 1000 x 700 window, then scaled to fit) against the full decode.
+// the DCT scale that covers a 1000 x 700 window, then scaled to fit) against the full decode; and a 4000 x 3000
+// phone photo in both boxes with large photos fitted (decoded at the DCT scale that covers the fitted size,
+// then area-averaged down) against its full decode.
 // Prints the median time of each and the peak working set of each, measured in a child process of
 // its own so that one does not hide the other.
 //   bench_jpeg_crop [runs]                 the whole benchmark (default 11 runs each)
@@ -35,21 +37,21 @@ using Bytes = std::vector<unsigned char>;
 
 // A synthetic photo with detail everywhere: gradients, rings and a hashed texture, so that the
 // entropy coder has real work in every block (a flat picture would flatter the full decode).
-void SyntheticRow(int y, std::vector<unsigned char>& row) {
-  for (int x = 0; x < kWidth; ++x) {
+void SyntheticRow(int y, std::vector<unsigned char>& row, int width = kWidth, int height = kHeight) {
+  for (int x = 0; x < width; ++x) {
     uint32_t h = static_cast<uint32_t>(x) * 2654435761u ^ static_cast<uint32_t>(y) * 40503u;
     h ^= h >> 13;
     const int noise = static_cast<int>(h & 31) - 16;
-    const int dx = x - kWidth / 2, dy = y - kHeight / 2;
+    const int dx = x - width / 2, dy = y - height / 2;
     const int ring = ((dx * dx + dy * dy) >> 10) & 0xFF;
     unsigned char* p = &row[static_cast<size_t>(x) * 3];
-    p[0] = static_cast<unsigned char>(std::clamp(x * 255 / kWidth + noise, 0, 255));
-    p[1] = static_cast<unsigned char>(std::clamp(y * 255 / kHeight + noise, 0, 255));
+    p[0] = static_cast<unsigned char>(std::clamp(x * 255 / width + noise, 0, 255));
+    p[1] = static_cast<unsigned char>(std::clamp(y * 255 / height + noise, 0, 255));
     p[2] = static_cast<unsigned char>(std::clamp(ring + noise, 0, 255));
   }
 }
 
-Bytes MakeJpeg(int orientation = 1) {
+Bytes MakeJpeg(int orientation = 1, int width = kWidth, int height = kHeight) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -57,8 +59,8 @@ Bytes MakeJpeg(int orientation = 1) {
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = kWidth;
-  c.image_height = kHeight;
+  c.image_width = static_cast<JDIMENSION>(width);
+  c.image_height = static_cast<JDIMENSION>(height);
   c.input_components = 3;
   c.in_color_space = JCS_RGB;
   jpeg_set_defaults(&c);  // baseline, 4:2:0, Huffman tables of the standard
@@ -70,9 +72,9 @@ Bytes MakeJpeg(int orientation = 1) {
                                   0, 0, 0, 1, 0, static_cast<unsigned char>(orientation), 0, 0, 0, 0, 0, 0};
     jpeg_write_marker(&c, JPEG_APP0 + 1, exif, sizeof exif);
   }
-  std::vector<unsigned char> row(static_cast<size_t>(kWidth) * 3);
+  std::vector<unsigned char> row(static_cast<size_t>(width) * 3);
   while (c.next_scanline < c.image_height) {
-    SyntheticRow(static_cast<int>(c.next_scanline), row);
+    SyntheticRow(static_cast<int>(c.next_scanline), row, width, height);
     JSAMPROW r = row.data();
     jpeg_write_scanlines(&c, &r, 1);
   }
@@ -171,6 +173,19 @@ size_t WindowOpen(const Bytes& file) {
   return shown.size();
 }
 
+// The photo box with large photos fitted: the query window's 264 x 416 box, or the add window's 352 x 400.
+size_t BoxFitted(const Bytes& file, int boxWidth, int boxHeight) {
+  picture::Image im;
+  const picture::Limits box{boxWidth, boxHeight};
+  if (picture::DecodeFittedPicture(file.data(), file.size(), box, picture::Pixel{240, 240, 240, 255}, im) !=
+          picture::Error::Ok ||
+      im.width <= boxWidth || (im.shownWidth != boxWidth && im.shownHeight != boxHeight)) {
+    std::fprintf(stderr, "the fitted box decode failed\n");
+    std::exit(1);
+  }
+  return im.pixels.size();
+}
+
 size_t PeakWorkingSet() {
   PROCESS_MEMORY_COUNTERS pmc{};
   pmc.cb = sizeof pmc;
@@ -197,6 +212,8 @@ int Child(const char* mode, const char* path) {
   const size_t pixels = m == "full"                        ? FullDecode(file)
                         : m == "png-full"                  ? WholeDecode(file)
                         : m == "window"                    ? WindowOpen(file)
+                        : m == "fit-query"                 ? BoxFitted(file, 264, 416)
+                        : m == "fit-add"                   ? BoxFitted(file, 352, 400)
                                                            : BoxDecode(file);
   const size_t after = PeakWorkingSet();
   std::printf("%s %zu %zu %zu\n", mode, before, after, pixels);
@@ -248,6 +265,7 @@ int main(int argc, char** argv) {
   const double made = bench::NowMs();
   const Bytes file = MakeJpeg();
   const Bytes turned = MakeJpeg(6);
+  const Bytes phone = MakeJpeg(1, 4000, 3000);
   std::printf("picture: %d x %d baseline 4:2:0, quality 85, %zu bytes (made in %.0f ms)\n", kWidth, kHeight,
               file.size(), bench::NowMs() - made);
   const double madePng = bench::NowMs();
@@ -264,6 +282,9 @@ int main(int argc, char** argv) {
       {[](const Bytes& b) { FullDecode(b); }, &file},  {[](const Bytes& b) { WindowOpen(b); }, &file},
       {[](const Bytes& b) { BoxDecode(b); }, &png},    {[](const Bytes& b) { WholeDecode(b); }, &png},
       {[](const Bytes& b) { EntropyOnly(b); }, &file},
+      {[](const Bytes& b) { BoxFitted(b, 264, 416); }, &phone}, {[](const Bytes& b) { BoxFitted(b, 352, 400); }, &phone},
+      {[](const Bytes& b) { FullDecode(b); }, &phone}, {[](const Bytes& b) { BoxDecode(b); }, &phone},
+      {[](const Bytes& b) { EntropyOnly(b); }, &phone},
   };
   std::vector<double> t[std::size(timed)];
   for (int i = 0; i < runs; ++i) {
@@ -287,12 +308,28 @@ int main(int argc, char** argv) {
   std::printf("PNG full decode:                            %8.2f ms   ratio full / box:   %.1f\n", pngFull,
               pngFull / pngBox);
 
+  const double fitQuery = bench::Median(t[7]), fitAdd = bench::Median(t[8]), phoneFull = bench::Median(t[9]);
+  std::printf("4000 x 3000 photo (%zu bytes), large photos fitted:\n", phone.size());
+  std::printf("  query window's box (264 x 198 shown):     %8.2f ms   ratio full / fitted: %.1f\n", fitQuery,
+              phoneFull / fitQuery);
+  std::printf("  add window's box (352 x 264 shown):       %8.2f ms   ratio full / fitted: %.1f\n", fitAdd,
+              phoneFull / fitAdd);
+  std::printf("  full decode:                              %8.2f ms\n", phoneFull);
+  std::printf("  cut at the box (352 x 400 corner):        %8.2f ms\n", bench::Median(t[10]));
+  std::printf("  Huffman decoding alone (the floor):       %8.2f ms   ratio fitted / floor: %.2f\n",
+              bench::Median(t[11]), fitQuery / bench::Median(t[11]));
+
   int status = 0;
   const struct {
     const char* mode;
     const Bytes* bytes;
-  } children[] = {{"box", &file}, {"box6", &turned}, {"full", &file}, {"window", &file}, {"png-box", &png},
-                  {"png-full", &png}};
+    const char* label;
+  } children[] = {{"box", &file, "box"},           {"box6", &turned, "box6"},
+                  {"full", &file, "full"},         {"window", &file, "window"},
+                  {"png-box", &png, "png-box"},    {"png-full", &png, "png-full"},
+                  {"fit-query", &phone, "4000x3000 fitted, query box"},
+                  {"fit-add", &phone, "4000x3000 fitted, add box"},
+                  {"full", &phone, "4000x3000 full"}};
   char dir[MAX_PATH];
   GetTempPathA(MAX_PATH, dir);
   for (const auto& c : children) {
@@ -304,9 +341,9 @@ int main(int argc, char** argv) {
     size_t before = 0, after = 0;
     if (written && MeasureInChild(c.mode, path, before, after)) {
       std::printf("peak working set, %-8s: %7.1f MB (%.1f MB with the file loaded, so %.1f MB for the decode)\n",
-                  c.mode, after / 1048576.0, before / 1048576.0, (after - before) / 1048576.0);
+                  c.label, after / 1048576.0, before / 1048576.0, (after - before) / 1048576.0);
     } else {
-      std::printf("peak working set, %s: not measured\n", c.mode);
+      std::printf("peak working set, %s: not measured\n", c.label);
       status = 1;
     }
     DeleteFileA(path);

@@ -753,6 +753,8 @@ bool XClick(int x, int y) {
   return XDoTool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
 }
 
+bool XMove(int x, int y) { return XDoTool("mousemove " + std::to_string(x) + " " + std::to_string(y)); }
+
 bool XDrag(int x, int y, int dx, int dy) {
   return XDoTool("mousemove " + std::to_string(x) + " " + std::to_string(y) +
                  " mousedown 1 mousemove " + std::to_string(x + dx / 2) + " " + std::to_string(y + dy / 2) +

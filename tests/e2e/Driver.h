@@ -189,6 +189,7 @@ std::string SaveScreenshot(const std::string& name);
 // Presses keys for real through the X server (xdotool), e.g. "Escape", "Tab", "shift+Tab", "a b Return".
 bool XKey(const std::string& keys, int delayMs = 30);  // delayMs between keys
 bool XClick(int screenX, int screenY);
+bool XMove(int screenX, int screenY);  // the pointer only, no button
 bool XDoubleClick(int screenX, int screenY);
 bool XDrag(int screenX, int screenY, int dx, int dy);  // left button held
 bool XRightClick(int screenX, int screenY);

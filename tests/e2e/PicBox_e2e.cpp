@@ -1,8 +1,14 @@
 // The real picture box: each picture form shown at natural size in the top-left corner, cut at the box's
-// edges, with the background around a small picture, read back from the screen.
+// edges, with the background around a small picture, read back from the screen; the tooltip of a photo
+// larger than the box, and 大相片缩小显示, which scales such a photo down to fit and is remembered.
+#include <windows.h>
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "tests/e2e/Driver.h"
+#include "tests/e2e/Pictures.h"
 #include "tests/e2e/Session.h"
 
 namespace e2e {
@@ -176,6 +182,239 @@ TEST(PicBox, ALargePictureIsCutAtTheBoxEdges) {
   EXPECT_EQ(q.rgb[0], 0xFF0000u);
   EXPECT_EQ(q.rgb[static_cast<size_t>(349) * 264 + 263], 0xFF0000u);
   EXPECT_EQ(q.rgb[static_cast<size_t>(415) * 264 + 263], 0xFFFF00u);
+}
+
+// A phone photo, 4000 x 3000: the left half red, the right half blue, the bottom quarter green.
+const Bytes& PhonePhoto() {
+  static const Bytes photo = MakeJpeg(4000, 3000, [](int x, int y) {
+    return y >= 2250 ? Rgba{0, 255, 0, 255} : x < 2000 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255};
+  });
+  return photo;
+}
+
+constexpr char kCutTip[] = "相片 4000 × 3000，只显示了左上角。双击可查看整张相片。";
+constexpr char kFittedTip[] = "相片 4000 × 3000，已缩小显示。双击可查看整张相片。";
+
+// The record of a contact with nothing but its name, as the private-profile writer makes it.
+std::string NameOnlyRecord(const std::string& name) {
+  const char* const keys[10] = {"姓名", "年龄", "性别", "关系", "备注", "腾讯QQ", "邮政编码", "联系电话", "家庭地址", "其他"};
+  std::string s;
+  for (int i = 0; i < 10; ++i)
+    s += "[个人信息" + std::to_string(i + 1) + "]\r\n" + keys[i] + "=" + (i == 0 ? name : "") + "\r\n";
+  return s;
+}
+
+// An installation holding the contact 大相片 with the phone photo.
+void WithPhonePhotoContact(const Install& install) {
+  ASSERT_TRUE(WriteFileText(install.RecordPath("大相片"), NameOnlyRecord("大相片")));
+  ASSERT_TRUE(WriteFileBytes(install.PhotoPath("大相片"), PhonePhoto()));
+}
+
+// The text of the tooltip the real pointer brings up over the box's middle (coming from outside the box), once
+// it reads `expected` or after five seconds; empty when none showed.
+std::string TipOnHover(const App& app, HWND box, const std::string& expected) {
+  RECT r;
+  GetWindowRect(box, &r);
+  XMove(r.left + 4, r.top - 12);
+  XMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  std::string text;
+  Eventually([&] {
+    HWND tip = app.FindWindowOfClass(TOOLTIPS_CLASSW);
+    text = tip ? TextOf(tip) : "";
+    return text == expected;
+  });
+  return text;
+}
+
+// How many boxes of the window its tooltips speak for: a box does while its photo is larger than itself.
+int TipTools(HWND window) {
+  int n = 0;
+  for (HWND t = nullptr; (t = FindWindowExW(nullptr, t, TOOLTIPS_CLASSW, nullptr)) != nullptr;) {
+    if (GetWindow(t, GW_OWNER) != window) continue;
+    DWORD_PTR count = 0;
+    SendMessageTimeoutW(t, TTM_GETTOOLCOUNT, 0, 0, SMTO_ABORTIFHUNG, 3000, &count);
+    n += static_cast<int>(count);
+  }
+  return n;
+}
+
+struct Spot {
+  int x, y;
+  COLORREF colour;
+};
+
+// Waits until the box shows every spot's colour (within JPEG's few levels), then checks each.
+void ExpectSpots(HWND box, std::initializer_list<Spot> spots, const char* what) {
+  SCOPED_TRACE(what);
+  Pixels p;
+  auto at = [&](const Spot& s) {
+    const unsigned v = p.rgb[static_cast<size_t>(s.y) * p.width + s.x];
+    return RGB(v >> 16, (v >> 8) & 0xFF, v & 0xFF);
+  };
+  auto shows = [&](const Spot& s) { return s.x < p.width && s.y < p.height && Near(at(s), s.colour, 12); };
+  Eventually([&] {
+    p = CaptureClient(box);
+    for (const Spot& s : spots)
+      if (!shows(s)) return false;
+    return true;
+  });
+  for (const Spot& s : spots) {
+    ASSERT_TRUE(s.x < p.width && s.y < p.height);
+    EXPECT_TRUE(shows(s)) << "at " << s.x << ", " << s.y << ": " << std::hex << at(s) << " for " << s.colour;
+  }
+}
+
+const COLORREF kRedC = RGB(255, 0, 0), kBlueC = RGB(0, 0, 255), kGreenC = RGB(0, 255, 0);
+
+// The photo cut at the query window's 264 x 416 box: its red corner only.
+void ExpectQueryBoxCut(HWND box) {
+  ExpectSpots(box, {{10, 10, kRedC}, {200, 60, kRedC}, {60, 300, kRedC}, {260, 412, kRedC}}, "cut at the box's edges");
+}
+// The photo scaled down to 264 x 198 in the box's top-left corner: all its parts, and the background below.
+void ExpectQueryBoxFitted(HWND box) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  ExpectSpots(box, {{60, 60, kRedC}, {200, 60, kBlueC}, {60, 180, kGreenC}, {200, 180, kGreenC}, {60, 300, face},
+                    {260, 412, face}},
+              "scaled down to fit");
+}
+
+// The user-wide choice, cleared before and after: the Wine prefix's registry outlives the program.
+struct FitChoiceCleared {
+  static constexpr char kKey[] = "Software\\YanShuLu";
+  static constexpr char kValue[] = "FitLargePhotos";
+  FitChoiceCleared() { Clear(); }
+  ~FitChoiceCleared() { Clear(); }
+  static void Clear() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueA(key, kValue);
+    RegCloseKey(key);
+  }
+  // The stored DWORD, or -1 when there is none.
+  static long Stored() {
+    DWORD value = 0, size = sizeof(value), type = 0;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return -1;
+    const LSTATUS r = RegQueryValueExA(key, kValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    return r == ERROR_SUCCESS && type == REG_DWORD ? static_cast<long>(value) : -1;
+  }
+};
+
+TEST(PicBox, APhotoLargerThanTheBoxSaysSoInItsTooltip) {
+  FitChoiceCleared cleared;
+  Session s("", WithPhonePhotoContact);
+  ASSERT_TRUE(s.query);
+  EXPECT_EQ(TipTools(s.query), 0) << "no photo shown, no tooltip";
+  ASSERT_EQ(s.Search("大相片").caption, "");
+  HWND qbox = s.q.at("图片框1");
+  ExpectQueryBoxCut(qbox);
+  EXPECT_EQ(TipOnHover(s.app, qbox, kCutTip), kCutTip);
+  SaveScreenshot("picbox-tooltip-query");
+  HWND shownTip = s.app.FindWindowOfClass(TOOLTIPS_CLASSW);
+  ASSERT_TRUE(shownTip);
+  EXPECT_EQ(WideTextOf(shownTip), L"相片 4000 \u00D7 3000，只显示了左上角。双击可查看整张相片。") << "U+00D7 as the sign";
+
+  AddForm add(s);
+  ASSERT_TRUE(add.window);
+  HWND box = add.c.at("图片框1");
+  const struct {
+    const char* what;
+    Bytes bytes;
+    const char* tip;  // nullptr: none
+  } cases[] = {
+      {"the phone photo", PhonePhoto(), kCutTip},
+      {"only wider than the box (352)", MakeBmp(400, 100, [](int, int) { return RGB(255, 0, 0); }),
+       "相片 400 × 100，只显示了左上角。双击可查看整张相片。"},
+      {"only taller than the box (400)", MakeBmp(100, 401, [](int, int) { return RGB(255, 0, 0); }),
+       "相片 100 × 401，只显示了左上角。双击可查看整张相片。"},
+      {"exactly the box", MakeBmp(352, 400, [](int, int) { return RGB(255, 0, 0); }), nullptr},
+      {"small", MakeBmp(20, 12, [](int, int) { return RGB(255, 0, 0); }), nullptr},
+      {"no picture", ToBytes("not a picture at all"), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = s.install.Path("p.bin");
+    ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+    add.ChoosePhoto(path);
+    ASSERT_TRUE(Sync(add.window));
+    EXPECT_EQ(TipTools(add.window), c.tip ? 1 : 0);
+    if (c.tip) {
+      EXPECT_EQ(TipOnHover(s.app, box, c.tip), c.tip);
+      if (c.bytes == PhonePhoto()) SaveScreenshot("picbox-tooltip-add");
+    }
+  }
+}
+
+TEST(PicBox, TheFitItemScalesLargePhotosDownInBothBoxesAndIsRemembered) {
+  FitChoiceCleared cleared;
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  {
+    Session s("PicBoxFit1", WithPhonePhotoContact);
+    ASSERT_TRUE(s.query);
+    ASSERT_EQ(s.Search("大相片").caption, "");
+    HWND qbox = s.q.at("图片框1");
+    ExpectQueryBoxCut(qbox);
+
+    // On through the system menu: the shown photo is scaled down at once, and the choice is stored.
+    ASSERT_TRUE(WaitForeground(s.query));
+    ASSERT_TRUE(ChooseMenuItem(s.app, [] { XKey("alt+space"); }, "f"));
+    ExpectQueryBoxFitted(qbox);
+    EXPECT_EQ(FitChoiceCleared::Stored(), 1);
+    EXPECT_EQ(TipOnHover(s.app, qbox, kFittedTip), kFittedTip);
+    SaveScreenshot("picbox-fitted-query");
+
+    // The add window's 352 x 400 box: 352 x 264; a small picture stays pixel for pixel, with no tooltip.
+    AddForm add(s);
+    ASSERT_TRUE(add.window);
+    HWND box = add.c.at("图片框1");
+    const std::string big = s.install.Path("big.jpg"), small = s.install.Path("small.bmp");
+    ASSERT_TRUE(WriteFileBytes(big, PhonePhoto()));
+    ASSERT_TRUE(WriteFileBytes(small, MakeBmp(20, 12, [](int x, int) { return x < 10 ? kRedC : kBlueC; })));
+    add.ChoosePhoto(big);
+    ExpectSpots(box, {{80, 80, kRedC}, {280, 80, kBlueC}, {80, 240, kGreenC}, {280, 240, kGreenC}, {80, 330, face},
+                      {348, 396, face}},
+                "add window's box, scaled down to fit");
+    EXPECT_EQ(TipOnHover(s.app, box, kFittedTip), kFittedTip);
+    SaveScreenshot("picbox-fitted-add");
+    add.ChoosePhoto(small);
+    ASSERT_TRUE(Sync(add.window));
+    EXPECT_EQ(TipTools(add.window), 0);
+    const Pixels shown = CaptureClientSettled(box);
+    auto at = [&](int x, int y) { return shown.rgb[static_cast<size_t>(y) * shown.width + x]; };
+    EXPECT_EQ(at(0, 0), 0xFF0000u);
+    EXPECT_EQ(at(9, 11), 0xFF0000u);
+    EXPECT_EQ(at(10, 0), 0x0000FFu);
+    EXPECT_EQ(at(19, 11), 0x0000FFu);
+    EXPECT_EQ(at(20, 0), (GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face))) << "not enlarged";
+    EXPECT_EQ(at(0, 12), (GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face)));
+    add.Close();
+  }
+  {
+    // The next start shows large photos scaled down from the first search; off through the right-click menu.
+    Session s("PicBoxFit2", WithPhonePhotoContact);
+    ASSERT_TRUE(s.query);
+    ASSERT_EQ(s.Search("大相片").caption, "");
+    HWND qbox = s.q.at("图片框1");
+    ExpectQueryBoxFitted(qbox);
+    ASSERT_TRUE(WaitForeground(s.query));
+    RECT label;
+    GetWindowRect(s.q.at("标签2"), &label);
+    ASSERT_TRUE(ChooseMenuItem(s.app, [&] {
+      XRightClick(label.left + 5, label.top + 5);
+      if (Eventually([&] { return s.app.FindMenu() != nullptr; })) SaveScreenshot("picbox-fit-item-checked");
+    }, "f"));
+    ExpectQueryBoxCut(qbox);
+    EXPECT_EQ(FitChoiceCleared::Stored(), 0);
+    EXPECT_EQ(TipOnHover(s.app, qbox, kCutTip), kCutTip);
+  }
+  {
+    // Off is remembered too.
+    Session s("PicBoxFit3", WithPhonePhotoContact);
+    ASSERT_TRUE(s.query);
+    ASSERT_EQ(s.Search("大相片").caption, "");
+    ExpectQueryBoxCut(s.q.at("图片框1"));
+  }
 }
 
 }  // namespace

@@ -27,4 +27,33 @@ TEST(Scale, ShrinkingAveragesAreasAndEnlargingRepeatsPixels) {
   EXPECT_EQ(out[1], (Pixel{191, 191, 191, 255}));
 }
 
+// The photo box's shown-whole size: proportions kept, the box's width or height met, nothing enlarged.
+TEST(Scale, FitWithinKeepsProportionsAndNeverEnlarges) {
+  const struct {
+    const char* what;
+    int width, height, boxWidth, boxHeight;
+    int fittedWidth, fittedHeight;
+  } cases[] = {
+      {"landscape photo, query window's box", 4000, 3000, 264, 416, 264, 198},
+      {"landscape photo, add window's box", 4000, 3000, 352, 400, 352, 264},
+      {"portrait photo meets the narrow box's width", 3000, 4000, 264, 416, 264, 352},
+      {"portrait photo meets the wide box's height", 3000, 4000, 352, 400, 300, 400},
+      {"only taller than the box", 100, 1000, 264, 416, 42, 416},
+      {"only wider than the box", 600, 100, 264, 416, 264, 44},
+      {"exactly the box", 264, 416, 264, 416, 264, 416},
+      {"smaller: unchanged", 200, 100, 264, 416, 200, 100},
+      {"a line keeps one pixel", 10000, 1, 264, 416, 264, 1},
+      {"rounded to the nearest pixel", 1000, 999, 100, 100, 100, 100},
+      {"no picture", 0, 5, 264, 416, 0, 0},
+      {"no box", 4000, 3000, 0, 416, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const picture::FittedSize f = picture::FitWithin(c.width, c.height, c.boxWidth, c.boxHeight);
+    EXPECT_EQ(f.width, c.fittedWidth);
+    EXPECT_EQ(f.height, c.fittedHeight);
+  }
+}
+
 }  // namespace
+
