@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/Pictures.h"
@@ -384,10 +385,53 @@ TEST(Photo, KeysZoomMoveAndClose) {
     ExpectShown(window, step.view, back);
     if (step.shot) SaveScreenshot(step.shot);
   }
+  // The wheel zooms as + and - do, and the title follows it too.
+  POINT middle{c.right / 2, c.bottom / 2};
+  ClientToScreen(window, &middle);
+  for (const auto& [delta, zoom] : {std::pair{WHEEL_DELTA, fit * 1.25}, std::pair{-WHEEL_DELTA, fit}}) {
+    SCOPED_TRACE(delta);
+    PostMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(middle.x, middle.y));
+    Eventually([&] { return WideTextOf(window) == title(zoom); });
+    EXPECT_EQ(WideTextOf(window), title(zoom));
+    ExpectShown(window, View{zoom, 800, 600}, back);
+  }
 
   XKey("Escape");
   EXPECT_TRUE(WaitDestroyed(window));
   EXPECT_TRUE(IsWindow(add.window));
+}
+
+// A picture with transparent parts is put over the skin's colour, as the window's background is, and a
+// window for a nameless contact is titled by the size and the zoom alone.
+TEST(Photo, TransparentPartsShowTheSkin) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  AddForm add(s);
+  ASSERT_TRUE(add.window);
+  HWND box = add.c.at("图片框1");
+  const Rgba halfBlue{0, 0, 255, 128};
+  const std::string path = s.install.Path("半透明.png");
+  ASSERT_TRUE(WriteFileBytes(path, MakePng(40, 30, [&](int x, int) { return x < 20 ? kRed : halfBlue; })));
+  add.ChoosePhoto(path);
+  PixelIn(box, 2, 2, RGB(255, 0, 0));
+
+  DoubleClick(box);
+  HWND window = WaitPhotoWindow();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(WideTextOf(window), L"40 \u00D7 30 - 100%");
+  RECT c;
+  GetClientRect(window, &c);
+  const int x0 = (c.right - 40) / 2, y0 = (c.bottom - 30) / 2;  // natural size, in the middle
+  const COLORREF back = Skin11Background();
+  PixelIn(window, x0 + 30, y0 + 15, Over(halfBlue, back), 2);
+  const Pixels p = CaptureClientSettled(window);
+  EXPECT_TRUE(Near(At(p, x0 + 10, y0 + 15), RGB(255, 0, 0), 2));
+  EXPECT_TRUE(Near(At(p, x0 + 30, y0 + 15), Over(halfBlue, back), 2)) << std::hex << At(p, x0 + 30, y0 + 15);
+  EXPECT_EQ(At(p, x0 - 3, y0 + 15), back) << "beside the picture";
+  EXPECT_EQ(At(p, x0 + 20, y0 - 3), back) << "above the picture";
+  ASSERT_TRUE(WaitForeground(window));
+  XKey("Escape");
+  EXPECT_TRUE(WaitDestroyed(window));
 }
 
 }  // namespace
