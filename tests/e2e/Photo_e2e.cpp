@@ -337,6 +337,7 @@ TEST(Photo, KeysZoomMoveAndClose) {
   SetWideTextOf(add.c.at("编辑框2"), name);
   PixelIn(box, 2, 2, RGB(255, 0, 0), 8);
   ASSERT_TRUE(WaitForeground(add.window));
+  ASSERT_TRUE(Settle(add.window));
   const Pixels ownerIcon = CaptionIcon(add.window);
 
   DoubleClick(box);
@@ -351,7 +352,8 @@ TEST(Photo, KeysZoomMoveAndClose) {
   EXPECT_EQ(WideTextOf(window), title(fit));
   ExpectShown(window, View{fit, 800, 600}, back);
   // The program's icon in the title bar, as the owner shows it (both active).
-  EXPECT_LE(Differing(CaptionIcon(window), ownerIcon), 4);
+  Eventually([&] { return Differing(CaptionIcon(window), ownerIcon) == 0; });
+  EXPECT_EQ(Differing(CaptionIcon(window), ownerIcon), 0);
   SaveScreenshot("photo-keys-fit");
 
   // Each key, and what it leaves shown: + and - zoom by 1.25 about the middle (never below the fit), 1 shows
