@@ -394,7 +394,7 @@ HWND OpenPhotoWindow(HWND owner, const base::Bytes& bytes, const std::string& na
   const int x = work.left + std::max(0, static_cast<int>((work.right - work.left - outerW) / 2));
   const int y = work.top + std::max(0, static_cast<int>((work.bottom - work.top - outerH) / 2));
   // WM_NCCREATE takes the state over; when the creation fails before, it is freed here.
-  const std::wstring title = state->title;
+  const std::wstring title = state->title;  // a copy: the state is the window's from WM_NCCREATE on
   HWND hwnd = CreateWindowExW(ex, kPhotoWindowClass, title.c_str(), style, x, y, outerW, outerH, owner, nullptr,
                               instance, &state);
   if (!hwnd) return nullptr;
