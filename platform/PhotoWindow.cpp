@@ -1,6 +1,8 @@
 // The photo window: a custom-painted, resizable window of its own. The picture is fitted to the client
 // area with its sides in proportion and never enlarged beyond its natural size, unless zoomed (wheel, + and
-// -); a zoomed picture is dragged with the mouse; Esc closes the window.
+// -, 1 for the natural size, 0 back to the fit); a zoomed picture is dragged with the mouse or moved with the
+// arrow keys; Esc closes the window. The title tells the zoom. The skin dresses it as the program's other
+// windows: its background is the colour the window's own WM_CTLCOLORSTATIC answer comes back as.
 // JPEG is decoded at the smallest DCT scale that covers the shown size (again, larger, when zoomed in);
 // every other form is decoded once, whole. Shrinking averages areas, so a photo of text stays legible.
 // The state hangs off the window's extra bytes, not GWLP_USERDATA: the main loop reads that of every
@@ -17,11 +19,13 @@
 #include <utility>
 #include <vector>
 
+#include "os/Handle.h"
 #include "picture/Picture.h"
 #include "picture/Scale.h"
 #include "platform/Dib.h"
 #include "base/Text.h"
 #include "platform/WindowState.h"
+#include "resources/Resources.h"
 
 namespace platform {
 namespace {
@@ -31,10 +35,12 @@ constexpr double kMaxZoom = 16.0;  // times the natural size
 
 struct PhotoState {
   base::Bytes bytes;
+  std::wstring name;
   int naturalWidth = 0, naturalHeight = 0;  // upright
   picture::Image image;                     // the decoded picture, composited onto the background
   bool scalable = false;                    // JPEG: decoded again, larger, when a zoom needs more pixels
-  COLORREF back = 0;
+  bool opaque = true;                       // no pixel shows the background through
+  COLORREF back = 0;                        // what the pixels were composited onto
   double zoom = 0;                          // 0: fitted to the window; else the scale of the natural size
   int offsetX = 0, offsetY = 0;             // the view's top-left corner within the shown picture
   bool dragging = false;
@@ -44,6 +50,7 @@ struct PhotoState {
   std::vector<picture::Pixel> scaled;
   std::vector<uint32_t> view;
   int viewX = 0, viewY = 0, viewWidth = 0, viewHeight = 0;
+  std::wstring title;
 };
 
 PhotoState* StateOf(HWND hwnd) { return reinterpret_cast<PhotoState*>(GetWindowLongPtrW(hwnd, 0)); }
@@ -57,11 +64,23 @@ bool Decode(PhotoState& s, int fitWidth, int fitHeight) {
     return false;
   }
   if (!image.HasPixels()) return false;
+  s.opaque = std::all_of(image.pixels.begin(), image.pixels.end(), [](const picture::Pixel& p) { return p.a == 255; });
   CompositeOnto(image.pixels, s.back);
   s.naturalWidth = image.width;
   s.naturalHeight = image.height;
   s.image = std::move(image);
   return true;
+}
+
+// The window's background as the skin has it: the brush that its own WM_CTLCOLORSTATIC answer, the button
+// face, comes back as once the skin has swapped it for its own colour.
+COLORREF Background(HWND hwnd) {
+  const os::UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+  const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(hwnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.Get()),
+                                                           reinterpret_cast<LPARAM>(hwnd)));
+  LOGBRUSH lb{};
+  if (brush && GetObjectW(brush, sizeof lb, &lb) == sizeof lb && lb.lbStyle == BS_SOLID) return lb.lbColor;
+  return GetSysColor(COLOR_BTNFACE);
 }
 
 SIZE ClientSize(HWND hwnd) {
@@ -82,6 +101,15 @@ SIZE ShownSize(const PhotoState& s, SIZE client) {
   return SIZE{std::max(1L, std::lround(s.naturalWidth * k)), std::max(1L, std::lround(s.naturalHeight * k))};
 }
 
+// "周杰 - 4000 × 3000 - 25%": the name, the natural size, the zoom in whole percent.
+std::wstring TitleFor(const PhotoState& s, SIZE client) {
+  std::wstring title = s.name;
+  if (!title.empty()) title += L" - ";
+  title += std::to_wstring(s.naturalWidth) + L" \u00D7 " + std::to_wstring(s.naturalHeight) + L" - " +
+           std::to_wstring(std::lround(Scale(s, client) * 100)) + L"%";
+  return title;
+}
+
 void ClampOffset(PhotoState& s, SIZE client) {
   const SIZE shown = ShownSize(s, client);
   s.offsetX = std::clamp(s.offsetX, 0, static_cast<int>(std::max(0L, shown.cx - client.cx)));
@@ -99,7 +127,7 @@ void EnsurePixels(PhotoState& s, SIZE client) {
 
 // The view for the client area as it is now; none when there is no memory for it (the picture's place is
 // then painted in the background colour).
-void Render(HWND hwnd, PhotoState& s) {
+void ScaleView(HWND hwnd, PhotoState& s) {
   const SIZE client = ClientSize(hwnd);
   const SIZE shown = ShownSize(s, client);
   s.viewWidth = static_cast<int>(std::max(0L, std::min(shown.cx, client.cx)));
@@ -115,18 +143,43 @@ void Render(HWND hwnd, PhotoState& s) {
     s.scaled.clear();
     s.view.clear();
   }
+}
+
+void Render(HWND hwnd, PhotoState& s) {
+  ScaleView(hwnd, s);
   InvalidateRect(hwnd, nullptr, FALSE);
+  std::wstring title = TitleFor(s, ClientSize(hwnd));
+  if (title != s.title) {
+    s.title = std::move(title);
+    SetWindowTextW(hwnd, s.title.c_str());
+  }
+}
+
+// A skin attached, changed or taken away, or a new button face: a picture with transparent parts is
+// composited again onto the new colour.
+void Recolour(HWND hwnd, PhotoState& s, COLORREF back) {
+  s.back = back;
+  if (s.opaque) return;
+  const SIZE shown = ShownSize(s, ClientSize(hwnd));
+  Decode(s, static_cast<int>(shown.cx), static_cast<int>(shown.cy));
+  ScaleView(hwnd, s);
+}
+
+void FillSolid(HDC dc, const RECT& r, COLORREF c) {
+  SetBkColor(dc, c);
+  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
 }
 
 void Paint(HWND hwnd) {
+  PhotoState* s = StateOf(hwnd);
+  const COLORREF back = Background(hwnd);
+  if (s && back != s->back) Recolour(hwnd, *s, back);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
-  const PhotoState* s = StateOf(hwnd);
   const SIZE client = ClientSize(hwnd);
-  HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
   RECT all{0, 0, client.cx, client.cy};
   if (!s) {
-    FillRect(dc, &all, face);
+    FillSolid(dc, all, back);
     EndPaint(hwnd, &ps);
     return;
   }
@@ -134,25 +187,25 @@ void Paint(HWND hwnd) {
   // Background around the picture only, so it never flickers.
   RECT bands[4] = {{0, 0, client.cx, y0}, {0, y0 + height, client.cx, client.cy}, {0, y0, x0, y0 + height},
                    {x0 + width, y0, client.cx, y0 + height}};
-  for (const RECT& r : bands) FillRect(dc, &r, face);
+  for (const RECT& r : bands) FillSolid(dc, r, back);
   if (width > 0 && height > 0 && s->view.size() == static_cast<size_t>(width) * height) {
     const BITMAPINFO info = TopDownDibInfo(width, height);
     SetDIBitsToDevice(dc, x0, y0, width, height, 0, 0, 0, height, s->view.data(), &info, DIB_RGB_COLORS);
   } else {
-    RECT r{x0, y0, x0 + width, y0 + height};
-    FillRect(dc, &r, face);
+    FillSolid(dc, RECT{x0, y0, x0 + width, y0 + height}, back);
   }
   EndPaint(hwnd, &ps);
 }
 
-// Zooms by `factor` about the view's centre; back to fitted when it would shrink below the fit.
-void Zoom(HWND hwnd, PhotoState& s, double factor) {
+// Shows the picture at `zoom` times its natural size (0: fitted) about the view's centre; fitted when that
+// would be no larger than the fit.
+void ZoomTo(HWND hwnd, PhotoState& s, double zoom) {
   const SIZE client = ClientSize(hwnd);
   const SIZE before = ShownSize(s, client);
   const double fit = FitScale(s, client);
   const double centreX = (s.offsetX + std::min(before.cx, client.cx) / 2.0) / before.cx;
   const double centreY = (s.offsetY + std::min(before.cy, client.cy) / 2.0) / before.cy;
-  double zoom = std::min(Scale(s, client) * factor, kMaxZoom);
+  zoom = std::min(zoom, kMaxZoom);
   if (zoom <= fit * 1.0001) zoom = 0;
   s.zoom = zoom;
   const SIZE after = ShownSize(s, client);
@@ -161,6 +214,51 @@ void Zoom(HWND hwnd, PhotoState& s, double factor) {
   ClampOffset(s, client);
   EnsurePixels(s, client);
   Render(hwnd, s);
+}
+
+void Zoom(HWND hwnd, PhotoState& s, double factor) { ZoomTo(hwnd, s, Scale(s, ClientSize(hwnd)) * factor); }
+
+// Moves the view a tenth of the client area, as a scroll bar would: Right shows more of the right.
+void Move(HWND hwnd, PhotoState& s, int dx, int dy) {
+  const SIZE client = ClientSize(hwnd);
+  const int x = s.offsetX, y = s.offsetY;
+  s.offsetX += dx * std::max(1, static_cast<int>(client.cx / 10));
+  s.offsetY += dy * std::max(1, static_cast<int>(client.cy / 10));
+  ClampOffset(s, client);
+  if (s.offsetX != x || s.offsetY != y) Render(hwnd, s);
+}
+
+void PressKey(HWND hwnd, PhotoState& s, WPARAM key) {
+  switch (key) {
+    case VK_ADD:
+    case VK_OEM_PLUS:
+      Zoom(hwnd, s, kZoomStep);
+      break;
+    case VK_SUBTRACT:
+    case VK_OEM_MINUS:
+      Zoom(hwnd, s, 1 / kZoomStep);
+      break;
+    case '1':
+    case VK_NUMPAD1:
+      ZoomTo(hwnd, s, 1.0);
+      break;
+    case '0':
+    case VK_NUMPAD0:
+      ZoomTo(hwnd, s, 0);
+      break;
+    case VK_LEFT:
+      Move(hwnd, s, -1, 0);
+      break;
+    case VK_RIGHT:
+      Move(hwnd, s, 1, 0);
+      break;
+    case VK_UP:
+      Move(hwnd, s, 0, -1);
+      break;
+    case VK_DOWN:
+      Move(hwnd, s, 0, 1);
+      break;
+  }
 }
 
 LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -196,9 +294,14 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         DestroyWindow(hwnd);
         return 0;
       }
-      if (s && (wp == VK_ADD || wp == VK_OEM_PLUS)) Zoom(hwnd, *s, kZoomStep);
-      if (s && (wp == VK_SUBTRACT || wp == VK_OEM_MINUS)) Zoom(hwnd, *s, 1 / kZoomStep);
+      if (s) PressKey(hwnd, *s, wp);
       return 0;
+    case WM_CTLCOLORSTATIC:  // asked by the window itself (Background): the skin recolours the answer
+      SetBkColor(reinterpret_cast<HDC>(wp), GetSysColor(COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    case WM_SYSCOLORCHANGE:
+      InvalidateRect(hwnd, nullptr, FALSE);
+      break;
     case WM_LBUTTONDOWN:
       if (s) {
         s->dragging = true;
@@ -240,7 +343,11 @@ void RegisterOnce(HINSTANCE instance) {
   wc.cbWndExtra = sizeof(PhotoState*);
   wc.hInstance = instance;
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+  // The program's icon, as its other windows show it.
+  wc.hIcon = static_cast<HICON>(LoadImageW(instance, res::kProgramIcon, IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                           GetSystemMetrics(SM_CYICON), LR_SHARED));
+  wc.hIconSm = static_cast<HICON>(LoadImageW(instance, res::kProgramIcon, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                             GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   wc.lpszClassName = kPhotoWindowClass;
   registered = RegisterClassExW(&wc) != 0;
 }
@@ -274,24 +381,25 @@ HWND OpenPhotoWindow(HWND owner, const base::Bytes& bytes, const std::string& na
   std::unique_ptr<PhotoState> state(new (std::nothrow) PhotoState);
   if (!state) return nullptr;
   state->bytes = bytes;
-  state->back = GetSysColor(COLOR_BTNFACE);
+  state->name = base::TextToWide(name);
+  // The owner's look, so that the first paint, once the skin has dressed the window, composites nothing again.
+  state->back = Background(owner);
   state->scalable = picture::SniffFormat(bytes.data(), bytes.size()) == picture::Format::Jpeg;
   if (!Decode(*state, std::max(1L, std::lround(header.width * k)), std::max(1L, std::lround(header.height * k)))) {
     return nullptr;
   }
 
-  std::wstring caption = base::TextToWide(name);
-  if (!caption.empty()) caption += L" - ";
-  caption += std::to_wstring(state->naturalWidth) + L" \u00D7 " + std::to_wstring(state->naturalHeight);
+  state->title = TitleFor(*state, SIZE{clientW, clientH});
   const int outerW = clientW + frameW, outerH = clientH + frameH;
   const int x = work.left + std::max(0, static_cast<int>((work.right - work.left - outerW) / 2));
   const int y = work.top + std::max(0, static_cast<int>((work.bottom - work.top - outerH) / 2));
   // WM_NCCREATE takes the state over; when the creation fails before, it is freed here.
-  HWND hwnd = CreateWindowExW(ex, kPhotoWindowClass, caption.c_str(), style, x, y, outerW, outerH, owner, nullptr,
+  const std::wstring title = state->title;  // a copy: the state is the window's from WM_NCCREATE on
+  HWND hwnd = CreateWindowExW(ex, kPhotoWindowClass, title.c_str(), style, x, y, outerW, outerH, owner, nullptr,
                               instance, &state);
   if (!hwnd) return nullptr;
+  // No UpdateWindow: the skin dresses the window as the loop next takes a message, before its first paint.
   ShowWindow(hwnd, SW_SHOW);
-  UpdateWindow(hwnd);
   return hwnd;
 }
 
