@@ -26,8 +26,8 @@ enum class RecycleMode {
               // ones that went are put back (a copy of each stays in the Recycle Bin) and the rest are not tried
 };
 
-// Moves the files (full GBK paths), one at a time, to the Recycle Bin, without the shell's own questions,
-// progress or error boxes, and never deletes one for good: a file is left where it is when its drive has no
+// Moves the files (full paths, the program's texts), one at a time, to the Recycle Bin, without the shell's
+// own questions, progress or error boxes, and never deletes one for good: a file is left where it is when its drive has no
 // Recycle Bin the shell can use (RecycleBinTakesFrom), and a file the shell deleted instead of moving it is
 // put back. Returns the files that did not go, in the order given; empty when all went. Whether a file went
 // is read from the file system, not from the shell's answer, which differs between Windows versions (and
