@@ -359,10 +359,9 @@ bool MoveToNewName(const std::string& temporary, const std::string& target, unsi
   return false;
 }
 
-// The stored record's text in the other kind, every line kept: a GBK record's bytes decoded by code page 936
-// into UTF-16LE with its mark; a Unicode record's units as GBK bytes, but only when every character has them.
-// Otherwise (lines added by other means hold a character GBK lacks) false, and the record stays Unicode:
-// turning it into GBK would lose those characters.
+// The record's text in the other kind, every line kept: a GBK record's bytes decoded by code page 936 into
+// UTF-16LE with its mark; a Unicode record's units as GBK bytes, but only when every character has them, else
+// false.
 bool RecordInKind(const std::string& bytes, RecordKind kind, std::string* out) {
   const std::u16string units = ProfileUnits(bytes, GbkProfileCodePage());
   if (kind == RecordKind::Unicode) {
@@ -378,9 +377,26 @@ bool RecordInKind(const std::string& bytes, RecordKind kind, std::string* out) {
   return !base::HasFourByteCode(*out);
 }
 
+// The file at path rewritten in the other kind (RecordInKind); *changed false when it cannot be.
+bool RewriteInKind(const std::string& path, RecordKind kind, bool* changed, unsigned long* error) {
+  *changed = false;
+  const os::FileRead stored = os::ReadFileBytesLimited(path, kLargestReadBuffer);
+  if (stored.status != os::ReadStatus::Ok) {
+    *error = stored.status == os::ReadStatus::TooLarge ? ERROR_FILE_TOO_LARGE : ERROR_READ_FAULT;
+    return false;
+  }
+  std::string converted;
+  if (!RecordInKind(std::string(stored.bytes.begin(), stored.bytes.end()), kind, &converted)) return true;
+  if (!os::WriteFileBytes(path, converted.data(), converted.size(), error)) return false;
+  *changed = true;
+  return true;
+}
+
 // The ten writes on a copy of the stored record in its temporary, so that lines added by other means stay
-// and a failure changes nothing. A record of the other kind than the values need is rewritten whole in that
-// kind first (RecordInKind), so that the writes keep it in that kind.
+// and a failure changes nothing. A record that changes kind is rewritten whole in the other kind, every line
+// kept: a GBK record before the writes, so that they keep it UTF-16; a Unicode record after them, once its
+// old values (which may be what made it Unicode) are gone, and only when every character left has GBK bytes.
+// One whose added lines hold a character GBK lacks stays UTF-16: a GBK record would turn it into '?'.
 bool PrepareStoredRecord(const PendingFile& file, std::span<const std::string, 10> values, unsigned long* error) {
   // Over the new record's temporary, which found the name taken.
   if (!CopyFileW(Wide(file.Target()).c_str(), Wide(file.Temporary()).c_str(), FALSE)) {
@@ -388,24 +404,28 @@ bool PrepareStoredRecord(const PendingFile& file, std::span<const std::string, 1
     return false;
   }
   const RecordKind wanted = KindOfValues(values);
-  RecordKind kind = KindOfFile(file.Temporary());
-  if (kind != wanted) {
-    const os::FileRead stored = os::ReadFileBytesLimited(file.Temporary(), kLargestReadBuffer);
-    if (stored.status != os::ReadStatus::Ok) {
-      *error = stored.status == os::ReadStatus::TooLarge ? ERROR_FILE_TOO_LARGE : ERROR_READ_FAULT;
-      return false;
-    }
-    std::string converted;
-    if (RecordInKind(std::string(stored.bytes.begin(), stored.bytes.end()), wanted, &converted)) {
-      if (!os::WriteFileBytes(file.Temporary(), converted.data(), converted.size(), error)) return false;
-      kind = wanted;
-    }
-  }
+  const RecordKind stored = KindOfFile(file.Temporary());
+  bool changed = false;
+  if (wanted == RecordKind::Unicode && stored == RecordKind::Gbk &&
+      !RewriteInKind(file.Temporary(), RecordKind::Unicode, &changed, error))
+    return false;
+  const RecordKind kind = wanted == RecordKind::Unicode || stored == RecordKind::Unicode ? RecordKind::Unicode
+                                                                                          : RecordKind::Gbk;
   for (size_t i = 0; i < values.size(); ++i) {
     unsigned long e = 0;
     if (!WriteFieldAt(file.Temporary(), kContactFields[i], values[i], kind, &e)) {
       *error = e ? e : ERROR_WRITE_FAULT;
       return false;
+    }
+  }
+  if (wanted == RecordKind::Gbk && stored == RecordKind::Unicode) {
+    if (!RewriteInKind(file.Temporary(), RecordKind::Gbk, &changed, error)) return false;
+    // Read back as the GBK record it is now, as each write was.
+    for (size_t i = 0; changed && i < values.size(); ++i) {
+      if (ReadFieldAt(file.Temporary(), kContactFields[i], RecordKind::Gbk) != values[i]) {
+        *error = ERROR_WRITE_FAULT;
+        return false;
+      }
     }
   }
   return true;
