@@ -66,9 +66,14 @@ bool StartsUnicode(std::string_view bytes) {
 }
 
 // The kind of the record at path, from its first two bytes; a file that cannot be read is taken for GBK.
-RecordKind KindOfFile(const std::string& path) {
+// *missing (when asked) says that there is no such file.
+RecordKind KindOfFile(const std::string& path, bool* missing = nullptr) {
   const os::UniqueFile file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (missing) {
+    const DWORD e = file ? 0 : GetLastError();
+    *missing = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
+  }
   char head[2] = {};
   DWORD got = 0;
   if (!file || !ReadFile(file.Get(), head, sizeof head, &got, nullptr)) return RecordKind::Gbk;
@@ -544,14 +549,13 @@ void RemoveJournaledTemporaries(const std::string& journal, DWORD pid) {
   DeleteFileW(Wide(journal).c_str());
 }
 
-// A contact's record and photo are moved into place as a pair. Between the writing of the two temporaries and
-// the two moves, the journal of the process lists them (data\保存中的联系人.<process>.txt, the program's
-// text: each temporary, then its target, in the order of the moves; then the identity of the record the moves expect, as
-// "<file index> <size> <last write>"), so that a write cut short between the moves is completed at the next
-// start. A stored record goes last, after the photo: a photo another program holds fails before anything has
-// moved. A new record goes first, to a name that must not exist: that move is what finds out whether the
-// record is new, and the record is the one the identity names. A journal of the previous version has no
-// identity line, and its temporaries beside their targets.
+// A contact's record and photo are moved into place as a pair. Between the writing of the two temporaries and the two
+// moves, the journal of the process lists them (data\保存中的联系人.<process>.txt, the program's text: each temporary, then
+// its target, in the order of the moves; then the identity of the record the moves expect, as "<file index> <size>
+// <last write>"), so that a write cut short between the moves is completed at the next start. A stored record goes
+// last, after the photo: a photo another program holds fails before anything has moved. A new record goes first, to a
+// name that must not exist: that move is what finds out whether the record is new, and the record is the one the
+// identity names. A journal of the previous version has no identity line, and its temporaries beside their targets.
 constexpr char kPairJournalStem[] = "\\data\\保存中的联系人";
 constexpr size_t kPairMoves = 2;
 
@@ -742,7 +746,11 @@ bool FinishUnfinishedPair(unsigned long* error) {
 std::string ReadContactField(const std::string& name, const ContactField& field) {
   if (!IsUsableName(name)) return {};
   const std::string path = ContactRecordPath(name);
-  return ReadFieldAt(path, field, KindOfFile(path));
+  // A missing record reads empty without a second look-up by the profile reader: under Wine each look-up of
+  // a name a folder lacks reads the whole folder.
+  bool missing = false;
+  const RecordKind kind = KindOfFile(path, &missing);
+  return missing || !IsFieldRow(field) ? std::string() : ReadFieldAt(path, field, kind);
 }
 
 ContactWrite WriteContact(const std::string& name, std::span<const std::string, 10> values,

@@ -39,8 +39,8 @@ inline bool IsUsableName(std::string_view name) {
 }
 // The nearest name a new contact can have (CheckContactName gives None): such a name as it is; else the nine reserved characters in their
 // full-width forms (／＼：＊？＂＜＞｜), control characters dropped with the blanks they leave at the end, and
-// a device name's first letter full-width ("ＣON", "ｃom1.txt"), and cut to the longest usable length. Empty
-// only when nothing but controls was there.
+// a device name's first letter full-width ("ＣON", "ｃom1.txt"), a lead byte without its trail byte left out,
+// and cut to the longest usable length. Empty only when nothing but controls was there.
 std::string NearestUsableName(std::string_view name);
 
 // The largest photo the store takes (base/Bytes.h). The add window refuses to choose a larger file, an import
@@ -106,10 +106,10 @@ struct ContactWrite {
 ContactWrite WriteContact(const std::string& name, std::span<const std::string, 10> values,
                           const base::Bytes& photo, const WhileLocked& whileLocked = {});
 
-// A temporary file of this process outside the data folders (an export's "<file>.<process>.tmp" beside its
-// target, anywhere on disk), listed while it lives in a journal of the process under the data folder
-// (data\导出中的临时文件.<process>.txt, one path a line, as the program's text). The entry goes when the
-// object does: by then the temporary has taken its target's place or been deleted. Without a data folder nothing is listed.
+// A temporary file of this process outside the data folders (an export's "<file>.<process>.tmp" beside its target,
+// anywhere on disk), listed while it lives in a journal of the process under the data folder
+// (data\导出中的临时文件.<process>.txt, one path a line, as the program's text). The entry goes when the object does: by then
+// the temporary has taken its target's place or been deleted. Without a data folder nothing is listed.
 class JournaledTemporary {
  public:
   explicit JournaledTemporary(std::string temporaryPath);

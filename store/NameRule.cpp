@@ -100,7 +100,9 @@ std::string NearestUsableName(std::string_view name) {
       out.append(name.substr(i, n));
     } else if (IsForbidden(c)) {
       AppendFullWidth(out, name[i]);
-    } else if (c >= 0x20) {
+    } else if (c >= 0x20 && !base::IsGbkLeadByte(c)) {
+      // A lead byte without its trail byte is no character, and is left out: kept, it would pair with the
+      // next byte once a control between them is dropped ("\x95\x01\xCF|" would hide the '|' in "\x95\xCF").
       out += name[i];
     }
     i += n;

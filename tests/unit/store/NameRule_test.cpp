@@ -178,6 +178,10 @@ TEST(NearestUsableName, KeepsFourByteCodesWholeAndCutsBetweenThem) {
       {"a cut that would split one", "abcd" + Repeat(ext_b, 62), "abcd" + Repeat(ext_b, 61)},
       {"90 of the BMP cut to 83", Repeat(ext_a, 90), Repeat(ext_a, 83)},
       {"a device with a superscript digit", "COM" + Code(0xB2), "\xA3\xC3OM" + Code(0xB2)},
+      // Kept, the stray lead byte would take the double-byte character's lead byte as its trail byte, and
+      // the '|' would stand alone.
+      {"a stray lead byte before a dropped control", "\x95\x01\xCF|&", "\xCF|&"},
+      {"a stray lead byte before a reserved character", "\x81/", "\xA3\xAF"},
   };
   for (const Case& c : cases) {
     const std::string nearest = store::NearestUsableName(c.text);
