@@ -218,6 +218,36 @@ TEST_F(UnicodeContacts, ARecordWhoseAddedLinesHoldWhatGbkLacksStaysUtf16) {
   EXPECT_EQ(store::ReadContactField(name, store::kContactFields[9]), "无");
 }
 
+// A new contact's write cut short between its moves, completed at the next start: the journal's paths (the
+// program's text) name the files GBK cannot.
+TEST_F(UnicodeContacts, AWriteCutShortIsCompletedAtTheNextStartUnderItsOwnFileNames) {
+  const std::string name = Text(u8"刘䶮"), dead = "99999999";
+  Values values;
+  values[0] = name;
+  values[9] = Text(u8"𠀋");
+  const std::string record = store::NewUnicodeRecordBytes(store::ContactFieldsUtf8(), Utf8Of(values)).bytes;
+  const std::string saving = root_ + "\\data\\保存中";
+  ASSERT_TRUE(CreateDirectoryW(base::TextToWide(saving).c_str(), nullptr));
+  const std::string recordTmp = saving + "\\联系人资料." + dead + ".tmp", photoTmp = saving + "\\联系人相片." + dead + ".tmp";
+  ASSERT_TRUE(PutBytes(base::TextToWide(recordTmp), record));
+  ASSERT_TRUE(PutBytes(base::TextToWide(photoTmp), "photo"));
+  // Nothing moved yet: the new record first, with the identity a journal of a new record has.
+  const std::string journal = recordTmp + "\r\n" + store::ContactRecordPath(name) + "\r\n" + photoTmp + "\r\n" +
+                              store::ContactPhotoPath(name) + "\r\n1 2 3\r\n";
+  ASSERT_TRUE(PutBytes(base::TextToWide(root_ + "\\data\\保存中的联系人." + dead + ".txt"), journal));
+
+  store::RemoveStaleTemporaryFiles();
+  const std::wstring file = L"刘䶮";
+  EXPECT_EQ(FileNames(RecordFolder()), std::vector<std::wstring>{file + L".ini"});
+  EXPECT_EQ(FileNames(PhotoFolder()), std::vector<std::wstring>{file + L".jpg"});
+  EXPECT_EQ(FileBytes(RecordFolder() + L"\\" + file + L".ini"), record);
+  EXPECT_EQ(store::ReadContactFields(name), values);
+  EXPECT_EQ(FileNames(base::TextToWide(root_ + "\\data")),
+            (std::vector<std::wstring>{L"保存中", L"联系人相片", L"联系人资料"}))
+      << "the journal removed";
+  EXPECT_EQ(FileNames(base::TextToWide(saving)), std::vector<std::wstring>{});
+}
+
 // The limits of the record a contact's values need: a UTF-16 record counts units, so a value of 15,000
 // characters beyond the Basic Multilingual Plane fits (30,000 units, though 60,000 bytes of program text),
 // and one more does not.
