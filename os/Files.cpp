@@ -1,4 +1,5 @@
-// Whole-file read and write with the sharing rules the store and the commands rely on.
+// Whole-file read and write with the sharing rules the store and the commands rely on; paths through the W
+// functions, so that a name with a character GBK lacks reaches its file.
 #include "os/Files.h"
 
 #include <windows.h>
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/Text.h"
 #include "os/Handle.h"
 
 namespace os {
@@ -16,7 +18,7 @@ FileRead ReadFileBytesLimited(const std::string& path, size_t maxBytes) {
     result.status = ReadStatus::Missing;
     return result;
   }
-  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  UniqueFile file(CreateFileW(base::TextToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
     const DWORD e = GetLastError();
@@ -71,12 +73,12 @@ FileReplacement::FileReplacement(std::string target)
 
 FileReplacement::~FileReplacement() {
   file_.Reset();
-  if (!committed_) DeleteFileA(temporary_.c_str());
+  if (!committed_) DeleteFileW(base::TextToWide(temporary_).c_str());
 }
 
 bool FileReplacement::Create() {
-  file_.Reset(CreateFileA(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                          nullptr));
+  file_.Reset(CreateFileW(base::TextToWide(temporary_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file_) Fail(GetLastError());
   return static_cast<bool>(file_);
 }
@@ -99,8 +101,9 @@ void FileReplacement::Write(const void* data, size_t size) {
 }
 
 unsigned long DeleteAccessError(const std::string& path) {
-  const UniqueFile probe(CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const UniqueFile probe(CreateFileW(base::TextToWide(path).c_str(), DELETE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
   return probe ? 0 : GetLastError();
 }
 
@@ -108,7 +111,8 @@ bool FileReplacement::Commit() {
   if (file_ && error_ == 0 && !FlushFileBuffers(file_.Get())) Fail(GetLastError());
   file_.Reset();
   if (error_ == 0 &&
-      !MoveFileExA(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      !MoveFileExW(base::TextToWide(temporary_).c_str(), base::TextToWide(target_).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DWORD e = GetLastError();
     // Replacing needs deletion: a target another handle holds without sharing it says "access denied".
     if (e == ERROR_ACCESS_DENIED && DeleteAccessError(target_) == ERROR_SHARING_VIOLATION) {
@@ -126,8 +130,8 @@ bool WriteFileBytes(const std::string& path, const void* data, size_t size, unsi
     return false;
   };
   if (path.empty()) return fail(ERROR_INVALID_NAME);
-  UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr));
+  UniqueFile file(CreateFileW(base::TextToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return fail(GetLastError());
   const auto* p = static_cast<const unsigned char*>(data);
   size_t done = 0;

@@ -2,6 +2,7 @@
 #include "os/Library.h"
 
 #include "base/GbkText.h"
+#include "base/Text.h"
 #include "os/RunDirectory.h"
 
 namespace os {
@@ -11,11 +12,11 @@ std::string RunDirectoryCandidate(const std::string& libraryFile) {
 }
 
 std::string ExecutableFolderCandidate(const std::string& libraryFile) {
-  char path[MAX_PATH] = {};
-  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH - 1);
-  const std::string_view full(path, n < MAX_PATH ? n : 0);
+  wchar_t path[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH - 1);
+  const std::string full = base::WideToText(std::wstring_view(path, n < MAX_PATH ? n : 0));
   const size_t cut = base::FindLastBackslash(full);
-  const std::string folder = cut == std::string_view::npos ? std::string() : std::string(full.substr(0, cut + 1));
+  const std::string folder = cut == std::string::npos ? std::string() : full.substr(0, cut + 1);
   return folder + libraryFile;
 }
 
@@ -40,8 +41,9 @@ FARPROC SystemFunction(const char* systemLibrary, const char* functionName) {
 FARPROC LibraryFunction::Resolve() {
   if (address_) return address_;
   const std::string file = libraryFile_;
-  HMODULE module = LoadLibraryA(RunDirectoryCandidate(file).c_str());
-  if (!module) module = LoadLibraryA(ExecutableFolderCandidate(file).c_str());
+  // The candidates are full paths, through the W function: a folder with a character GBK lacks is found.
+  HMODULE module = LoadLibraryW(base::TextToWide(RunDirectoryCandidate(file)).c_str());
+  if (!module) module = LoadLibraryW(base::TextToWide(ExecutableFolderCandidate(file)).c_str());
   if (!module) module = LoadBareLibrary(file);
   if (!module) return nullptr;
   UniqueModule loaded(module);

@@ -6,6 +6,7 @@
 
 #include <deque>
 
+#include "base/Text.h"
 #include "os/FileErrors.h"
 #include "os/Files.h"
 #include "os/Handle.h"
@@ -14,8 +15,8 @@
 namespace os {
 
 namespace {
-using FileOperation = int(WINAPI*)(LPSHFILEOPSTRUCTA);
-using QueryRecycleBin = HRESULT(WINAPI*)(LPCSTR, LPSHQUERYRBINFO);
+using FileOperation = int(WINAPI*)(LPSHFILEOPSTRUCTW);
+using QueryRecycleBin = HRESULT(WINAPI*)(LPCWSTR, LPSHQUERYRBINFO);
 
 const char kNotRecycled[] = "没有能移到回收站：";
 const char kReasonSeparator[] = "：";
@@ -25,11 +26,14 @@ const char kCancelled[] = "操作已取消";
 const char kOnDisc[] = "文件在光盘上";
 
 FileOperation ShellFileOperation() {
-  static const auto fileOperation = SystemFunctionAs<FileOperation>("shell32.dll", "SHFileOperationA");
+  static const auto fileOperation = SystemFunctionAs<FileOperation>("shell32.dll", "SHFileOperationW");
   return fileOperation;
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+// Every path reaches the system through the W functions: a name with a character GBK lacks is its own file.
+std::wstring Wide(const std::string& path) { return base::TextToWide(path); }
+
+bool Exists(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // The number of items in the Recycle Bin that takes files from this path; false where there is none.
 bool CountRecycled(const std::string& path, long long* items) {
@@ -37,13 +41,13 @@ bool CountRecycled(const std::string& path, long long* items) {
                            path[1] == ':' && path[2] == '\\';
   if (!driveLetter) return false;  // a \\server\share path
   const std::string root = path.substr(0, 3);
-  if (!ShellFileOperation() || GetDriveTypeA(root.c_str()) != DRIVE_FIXED) return false;
+  if (!ShellFileOperation() || GetDriveTypeW(Wide(root).c_str()) != DRIVE_FIXED) return false;
   // A Recycle Bin the shell cannot use (switched off, or under Wine a home without a trash folder) makes the
   // shell delete for good: it fails this question.
-  static const auto query = SystemFunctionAs<QueryRecycleBin>("shell32.dll", "SHQueryRecycleBinA");
+  static const auto query = SystemFunctionAs<QueryRecycleBin>("shell32.dll", "SHQueryRecycleBinW");
   SHQUERYRBINFO info{};
   info.cbSize = sizeof(info);
-  if (!query || FAILED(query(root.c_str(), &info))) return false;
+  if (!query || FAILED(query(Wide(root).c_str(), &info))) return false;
   *items = info.i64NumItems;
   return true;
 }
@@ -100,12 +104,12 @@ class Keeper {
   explicit Keeper(const std::string& path)
       : path_(path), name_(TemporaryPathBeside(path)) {
     // A read-only file's second name could not be deleted again: such a file goes without one.
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
     held_ = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_READONLY) &&
-            CreateHardLinkA(name_.c_str(), path.c_str(), nullptr);
+            CreateHardLinkW(Wide(name_).c_str(), Wide(path).c_str(), nullptr);
   }
   ~Keeper() {
-    if (held_) DeleteFileA(name_.c_str());
+    if (held_) DeleteFileW(Wide(name_).c_str());
   }
   Keeper(const Keeper&) = delete;
   Keeper& operator=(const Keeper&) = delete;
@@ -114,7 +118,7 @@ class Keeper {
   // Whether the bytes have a name besides the keeper's: none when the shell deleted the file for good, or
   // moved it to a Recycle Bin on another volume by copying it (Wine, with a trash on another file system).
   bool OthersRemain() const {
-    const UniqueFile file(CreateFileA(name_.c_str(), FILE_READ_ATTRIBUTES,
+    const UniqueFile file(CreateFileW(Wide(name_).c_str(), FILE_READ_ATTRIBUTES,
                                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                                     OPEN_EXISTING, 0, nullptr));
     BY_HANDLE_FILE_INFORMATION info{};
@@ -125,9 +129,9 @@ class Keeper {
   // have its own again.
   bool PutBack(bool recycled) {
     if (!held_) return false;
-    if (recycled) return CopyFileA(name_.c_str(), path_.c_str(), TRUE) != FALSE;
+    if (recycled) return CopyFileW(Wide(name_).c_str(), Wide(path_).c_str(), TRUE) != FALSE;
     held_ = false;
-    return MoveFileA(name_.c_str(), path_.c_str()) != FALSE;
+    return MoveFileW(Wide(name_).c_str(), Wide(path_).c_str()) != FALSE;
   }
 
  private:
@@ -145,8 +149,9 @@ std::string MoveOne(const std::string& path, std::deque<Keeper>& went) {
   std::string held = HeldReason(path);
   if (!held.empty()) return held;
   Keeper& keeper = went.emplace_back(path);
-  const std::string list = path + '\0' + '\0';  // the shell's list of names: each ended by a NUL, then one more
-  SHFILEOPSTRUCTA op{};
+  // The shell's list of names: each ended by a NUL, then one more.
+  const std::wstring list = Wide(path) + L'\0' + L'\0';
+  SHFILEOPSTRUCTW op{};
   op.wFunc = FO_DELETE;
   op.pFrom = list.c_str();
   op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;

@@ -26,13 +26,12 @@ enum class RecycleMode {
               // ones that went are put back (a copy of each stays in the Recycle Bin) and the rest are not tried
 };
 
-// Moves the files (full GBK paths), one at a time, to the Recycle Bin, without the shell's own questions,
-// progress or error boxes, and never deletes one for good: a file is left where it is when its drive has no
-// Recycle Bin the shell can use (RecycleBinTakesFrom), and a file the shell deleted instead of moving it is
-// put back. Returns the files that did not go, in the order given; empty when all went. Whether a file went
-// is read from the file system, not from the shell's answer, which differs between Windows versions (and
-// under Wine says nothing where the trash cannot be written). The shell (shell32) is loaded on the first
-// call, not at start-up.
+// Moves the files (full paths, the program's texts), one at a time, to the Recycle Bin, without the shell's own
+// questions, progress or error boxes, and never deletes one for good: a file is left where it is when its drive has no
+// Recycle Bin the shell can use (RecycleBinTakesFrom), and a file the shell deleted instead of moving it is put back.
+// Returns the files that did not go, in the order given; empty when all went. Whether a file went is read from the file
+// system, not from the shell's answer, which differs between Windows versions (and under Wine says nothing where the
+// trash cannot be written). The shell (shell32) is loaded on the first call, not at start-up.
 std::vector<NotRecycled> MoveToRecycleBin(const std::vector<std::string>& paths,
                                           RecycleMode mode = RecycleMode::EachFile);
 

@@ -1,17 +1,20 @@
-// Listing the record folder (FindFirstFileA) and watching it (FindFirstChangeNotificationA). The folder's own
+// Listing the record folder (FindFirstFileW) and watching it (FindFirstChangeNotificationW). The folder's own
 // last-write time does not change when a file in it is written, so only the notification tells.
 #include "store/ContactListing.h"
 
 #include <windows.h>
 
+#include <iterator>
+
 #include "base/GbkText.h"
+#include "base/Text.h"
 #include "store/ContactStore.h"
 
 namespace store {
 
 namespace {
 
-constexpr char kRecordSuffix[] = ".ini";
+constexpr wchar_t kRecordSuffix[] = L".ini";
 
 std::string RecordFolder() { return base::DirectoryOfPath(ContactRecordPath("x")); }
 
@@ -21,21 +24,22 @@ uint64_t Join(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32
 
 std::vector<ListedContact> ListContacts() {
   std::vector<ListedContact> out;
-  WIN32_FIND_DATAA found;
-  const std::string pattern = RecordFolder() + "\\*" + kRecordSuffix;
-  os::UniqueFind search(FindFirstFileA(pattern.c_str(), &found));
+  WIN32_FIND_DATAW found;
+  const std::wstring pattern = base::TextToWide(RecordFolder()) + L"\\*" + kRecordSuffix;
+  os::UniqueFind search(FindFirstFileW(pattern.c_str(), &found));
   if (!search) return out;
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    const std::string file = found.cFileName;
+    const std::wstring_view file = found.cFileName;
     // The pattern also finds names whose short form ends in .ini ("a.inix"): only the long name counts.
-    const size_t n = file.size() - (sizeof kRecordSuffix - 1);
-    if (file.size() < sizeof kRecordSuffix || _stricmp(file.c_str() + n, kRecordSuffix) != 0) continue;
-    std::string name = file.substr(0, n);
+    const size_t suffix = std::size(kRecordSuffix) - 1;
+    if (file.size() <= suffix || _wcsicmp(file.data() + file.size() - suffix, kRecordSuffix) != 0) continue;
+    // The name as the program's text: every character back as it was stored, GBK or not.
+    std::string name = base::WideToText(file.substr(0, file.size() - suffix));
     if (name.empty() || !IsUsableName(name)) continue;
     out.push_back({std::move(name), Join(found.ftLastWriteTime.dwHighDateTime, found.ftLastWriteTime.dwLowDateTime),
                    Join(found.nFileSizeHigh, found.nFileSizeLow)});
-  } while (FindNextFileA(search.Get(), &found));
+  } while (FindNextFileW(search.Get(), &found));
   return out;
 }
 
@@ -53,7 +57,7 @@ bool RecordFolderWatch::Changed() {
   }
   // First time, another folder, or a watch that failed: a new one, armed before the listing it precedes.
   folder_ = folder;
-  watch_.Reset(FindFirstChangeNotificationA(folder.c_str(), FALSE,
+  watch_.Reset(FindFirstChangeNotificationW(base::TextToWide(folder).c_str(), FALSE,
                                             FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE |
                                                 FILE_NOTIFY_CHANGE_SIZE));
   return true;

@@ -5,16 +5,22 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstring>
+#include <cwchar>
 #include <new>
 #include <vector>
 
-#include "os/Files.h"
 #include "base/GbkText.h"
+#include "base/Text.h"
+#include "os/Files.h"
 #include "os/Handle.h"
 #include "os/RunDirectory.h"
 #include "store/ContactWriteLock.h"
 #include "store/RecordBytes.h"
+#include "store/RecordText.h"
+#include "store/UnicodeText.h"
 #include "store/ValueCodec.h"
 
 namespace store {
@@ -31,26 +37,95 @@ const std::string& Root() {
   return root.empty() ? os::RunDirectory() : root;
 }
 
-constexpr DWORD kFirstReadBuffer = 10240;
+// Paths reach the system as UTF-16, through the W functions: a GBK path converts exactly as the A functions
+// convert it (code page 936), and a name with a character GBK lacks keeps it.
+std::wstring Wide(const std::string& path) { return base::TextToWide(path); }
+
+constexpr DWORD kFirstReadBuffer = 10240;  // UTF-16 units
 constexpr char kTemporarySuffix[] = ".tmp";
 // A value longer than this is cut (on a character boundary); a record file that big is not ours anyway.
-constexpr DWORD kLargestReadBuffer = 64u << 20;
+constexpr DWORD kLargestReadBuffer = 32u << 20;
 
 bool IsFieldRow(const ContactField& field) { return field.section && field.key; }
 
-// GetPrivateProfileStringA into a zeroed buffer of n bytes; the bytes it really wrote, up to the first NUL.
+// The two kinds of record. A contact whose ten values are all GBK keeps the GBK record, byte for byte what the A
+// profile functions write. One with any other character has a UTF-16LE record with its byte-order mark, which
+// the profile functions read and write as UTF-16 (Windows, and Wine, which looks for the mark): an ANSI record
+// cannot hold the character, and its A reader would give '?' for it.
+enum class RecordKind { Gbk, Unicode };
+
+RecordKind KindOfValues(std::span<const std::string, 10> values) {
+  for (const std::string& v : values)
+    if (base::HasFourByteCode(v)) return RecordKind::Unicode;
+  return RecordKind::Gbk;
+}
+
+// A UTF-16 byte-order mark (either order) makes the profile functions read a file as UTF-16.
+bool StartsUnicode(std::string_view bytes) {
+  return bytes.size() >= 2 && (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF");
+}
+
+// The kind of the record at path, from its first two bytes; a file that cannot be read is taken for GBK.
+// *missing (when asked) says that there is no such file.
+RecordKind KindOfFile(const std::string& path, bool* missing = nullptr) {
+  const os::UniqueFile file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (missing) {
+    const DWORD e = file ? 0 : GetLastError();
+    *missing = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
+  }
+  char head[2] = {};
+  DWORD got = 0;
+  if (!file || !ReadFile(file.Get(), head, sizeof head, &got, nullptr)) return RecordKind::Gbk;
+  return StartsUnicode(std::string_view(head, got)) ? RecordKind::Unicode : RecordKind::Gbk;
+}
+
+// The conversions the A profile functions make inside (Windows' and Wine's), by the process's ANSI code page:
+// W calls with them leave a GBK record's bytes exactly as the A calls did.
+std::wstring AnsiToWide(std::string_view text) {
+  if (text.empty() || text.size() > INT_MAX) return {};
+  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+std::string WideToAnsi(std::wstring_view wide) {
+  if (wide.empty() || wide.size() > INT_MAX / 2) return {};
+  const int size = static_cast<int>(wide.size());
+  const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return {};
+  std::string text(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), size, text.data(), n, nullptr, nullptr);
+  return text;
+}
+
+// A field's section and key as a record of this kind is asked for them: a GBK record's as the A functions ask,
+// a Unicode record's as its new bytes hold them (RecordBytes.h: code page 936).
+struct FieldNames {
+  std::wstring section, key;
+};
+FieldNames NamesOf(const ContactField& field, RecordKind kind) {
+  if (kind == RecordKind::Gbk) return {AnsiToWide(field.section), AnsiToWide(field.key)};
+  return {base::TextToWide(field.section), base::TextToWide(field.key)};
+}
+
+// GetPrivateProfileStringW into a zeroed buffer of n units; the units it really wrote, up to the first NUL.
 // ok is false when the buffer could not be had.
-std::string ReadProfileString(const char* section, const char* key, const std::string& path, DWORD n, bool* ok) {
-  std::vector<char> buffer;
+std::wstring ReadProfileUnits(const FieldNames& names, const std::wstring& path, DWORD n, bool* ok) {
+  std::wstring buffer;
   try {
-    buffer.assign(n, '\0');
+    buffer.assign(n, L'\0');
   } catch (const std::bad_alloc&) {
     *ok = false;
     return {};
   }
-  const DWORD got = GetPrivateProfileStringA(section, key, "", buffer.data(), n, path.c_str());
+  const DWORD got = GetPrivateProfileStringW(names.section.c_str(), names.key.c_str(), L"", buffer.data(), n,
+                                             path.c_str());
   *ok = true;
-  return std::string(buffer.data(), strnlen(buffer.data(), got < n ? got : n - 1));
+  buffer.resize(wcsnlen(buffer.data(), got < n ? got : n - 1));
+  return buffer;
 }
 
 // Units the stored form takes in the profile functions' UTF-16 line: one per GBK character.
@@ -61,6 +136,11 @@ size_t StoredUnits(std::string_view stored) {
 }
 
 bool StoredFormFits(std::string_view stored) { return StoredUnits(stored) <= kMaxStoredUnits; }
+
+std::wstring UnitsOfUtf8(std::string_view utf8) {
+  const std::u16string units = Utf8ToUnits(utf8).value_or(u"");
+  return std::wstring(units.begin(), units.end());
+}
 
 }  // namespace
 
@@ -80,10 +160,10 @@ std::string ContactPhotoPath(const std::string& name) {
 
 namespace {
 
-std::string ReadFieldAt(const std::string& path, const ContactField& field);
+std::string ReadFieldAt(const std::string& path, const ContactField& field, RecordKind kind);
 
-// One field written into the record file at path, and read back.
-bool WriteFieldAt(const std::string& path, const ContactField& field, const std::string& value,
+// One field written into the record file at path, of the kind it is, and read back.
+bool WriteFieldAt(const std::string& path, const ContactField& field, const std::string& value, RecordKind kind,
                   unsigned long* error) {
   auto fail = [&](DWORD e) {
     if (error) *error = e;
@@ -91,35 +171,52 @@ bool WriteFieldAt(const std::string& path, const ContactField& field, const std:
   };
   if (!IsFieldRow(field)) return fail(ERROR_INVALID_PARAMETER);  // a null key would delete the section
   // Always a text, never NULL: an empty value keeps its "key=" line.
-  const std::string stored = EncodeProfileValue(value);
+  std::wstring stored;
   // A value too long for the profile writer is never handed to it: the writer would drop, wrap or cut it,
   // or crash, and still report success.
-  if (value.size() > kMaxFieldBytes || !StoredFormFits(stored)) return fail(ERROR_INVALID_DATA);
-  if (!WritePrivateProfileStringA(field.section, field.key, stored.c_str(), path.c_str()))
+  if (kind == RecordKind::Gbk) {
+    const std::string gbk = EncodeProfileValue(value);
+    if (value.size() > kMaxFieldBytes || !StoredFormFits(gbk)) return fail(ERROR_INVALID_DATA);
+    stored = AnsiToWide(gbk);
+  } else {
+    const std::string utf8 = base::TextToUtf8(value);
+    if (!FitsInUnicodeRecord(utf8)) return fail(ERROR_INVALID_DATA);
+    stored = UnitsOfUtf8(EncodeProfileValueUtf8(utf8));
+  }
+  const FieldNames names = NamesOf(field, kind);
+  if (!WritePrivateProfileStringW(names.section.c_str(), names.key.c_str(), stored.c_str(), Wide(path).c_str()))
     return fail(GetLastError());
   // The writer's success says nothing about what the file holds now: read the value back.
-  if (ReadFieldAt(path, field) != value) return fail(ERROR_WRITE_FAULT);
+  if (ReadFieldAt(path, field, kind) != value) return fail(ERROR_WRITE_FAULT);
   if (error) *error = 0;
   return true;
 }
 
-std::string ReadFieldAt(const std::string& path, const ContactField& field) {
+// The W reader on either kind: a GBK record's value converted back as the A reader converts it, a Unicode
+// record's decoded as the UTF-8 it is (ValueCodec.h) and made program text. The A reader is never used: on a
+// Unicode record it gives '?' for what GBK lacks.
+std::string ReadFieldAt(const std::string& path, const ContactField& field, RecordKind kind) {
   if (!IsFieldRow(field)) return {};
-  // The reader cuts a long value to n-1 bytes and says so only by returning n-1. Its A form converts from
-  // UTF-16: when the cut falls inside a double-byte character, the last byte is left unwritten (our zeroed
-  // buffer then ends one byte early) or holds a lone lead byte. So a result of n-2 bytes or more counts as
-  // cut, and the value is read again with a buffer twice as large.
-  std::string best;
+  const std::wstring widePath = Wide(path);
+  const FieldNames names = NamesOf(field, kind);
+  // The reader cuts a long value to n-1 units and says so only by returning n-1: such a value is read again
+  // with a buffer twice as large.
+  std::wstring best;
   for (DWORD n = kFirstReadBuffer;; n *= 2) {
     bool ok = false;
-    std::string got = ReadProfileString(field.section, field.key, path, n, &ok);
+    std::wstring got = ReadProfileUnits(names, widePath, n, &ok);
     if (!ok) break;
     if (got.size() >= best.size()) best = std::move(got);
-    if (best.size() + 2 < n) return DecodeProfileValue(best);  // whole
-    if (n >= kLargestReadBuffer) break;
+    if (best.size() + 1 < n) break;  // whole
+    if (n >= kLargestReadBuffer) {
+      // Cut: not inside a surrogate pair.
+      if (!best.empty() && best.back() >= 0xD800 && best.back() <= 0xDBFF) best.pop_back();
+      break;
+    }
   }
-  best.resize(base::WholeCharacterLength(best));
-  return DecodeProfileValue(best);
+  if (kind == RecordKind::Gbk) return DecodeProfileValue(WideToAnsi(best));
+  const std::u16string_view units(reinterpret_cast<const char16_t*>(best.data()), best.size());
+  return base::Utf8ToText(DecodeProfileValueUtf8(UnitsToUtf8(units)));
 }
 
 // WriteContact's temporaries go to a small folder of their own beside the two data folders (on the same volume, so
@@ -149,7 +246,7 @@ class PendingFile {
   explicit PendingFile(std::string target)
       : target_(std::move(target)), temporary_(TemporaryInSavingFolder(target_)) {}
   ~PendingFile() {
-    if (!kept_) DeleteFileA(temporary_.c_str());
+    if (!kept_) DeleteFileW(Wide(temporary_).c_str());
   }
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
@@ -169,11 +266,11 @@ template <typename Create>
 bool CreateInSavingFolder(const std::string& temporary, const Create& create, unsigned long* error) {
   if (create()) return true;
   if (*error == ERROR_PATH_NOT_FOUND) {
-    if (!CreateDirectoryA(SavingFolder().c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    if (!CreateDirectoryW(Wide(SavingFolder()).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
       *error = GetLastError();
       return false;
     }
-  } else if (*error != ERROR_FILE_EXISTS || !DeleteFileA(temporary.c_str())) {
+  } else if (*error != ERROR_FILE_EXISTS || !DeleteFileW(Wide(temporary).c_str())) {
     return false;
   }
   return create();
@@ -206,7 +303,7 @@ bool IdentityOfHandle(HANDLE file, FileIdentity* identity) {
 
 // False with *error when the file cannot be opened or asked.
 bool IdentityOfFile(const std::string& path, FileIdentity* identity, unsigned long* error) {
-  const os::UniqueFile file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+  const os::UniqueFile file(CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
@@ -228,7 +325,7 @@ unsigned long WhyNotReplaced(const std::string& target, unsigned long error) {
   if (error != ERROR_ACCESS_DENIED) return error;
   const DWORD deletion = os::DeleteAccessError(target);
   if (deletion == ERROR_SHARING_VIOLATION) return ERROR_SHARING_VIOLATION;
-  const DWORD attributes = GetFileAttributesA(target.c_str());
+  const DWORD attributes = GetFileAttributesW(Wide(target).c_str());
   if (deletion == 0 && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_READONLY))
     return ERROR_SHARING_VIOLATION;
   return error;
@@ -238,7 +335,7 @@ unsigned long WhyNotReplaced(const std::string& target, unsigned long error) {
 // no one, which any other handle refuses whatever it shares. *identity is the target's then; a missing target
 // is replaceable, with no identity (*known false).
 bool Replaceable(const std::string& target, FileIdentity* identity, bool* known, unsigned long* error) {
-  const os::UniqueFile probe(CreateFileA(target.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+  const os::UniqueFile probe(CreateFileW(Wide(target).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
   const DWORD e = probe ? 0 : GetLastError();
   *known = probe && IdentityOfHandle(probe.Get(), identity);
@@ -253,7 +350,7 @@ bool Replaceable(const std::string& target, FileIdentity* identity, bool* known,
 // written by the profile functions as they always were, were never flushed either. Under Wine the photo's
 // flush made storing a new contact 1.3 to 1.6 times as slow, and write-through changed nothing measurable.
 bool MoveIntoPlace(const std::string& temporary, const std::string& target, unsigned long* error) {
-  if (MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  if (MoveFileExW(Wide(temporary).c_str(), Wide(target).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
   *error = WhyNotReplaced(target, GetLastError());
   return false;
 }
@@ -261,33 +358,107 @@ bool MoveIntoPlace(const std::string& temporary, const std::string& target, unsi
 // Moves the temporary to a target that must not exist: false with *error ERROR_ALREADY_EXISTS when one does
 // (whatever its letter case), the one look-up that both asks and does the work.
 bool MoveToNewName(const std::string& temporary, const std::string& target, unsigned long* error) {
-  if (MoveFileExA(temporary.c_str(), target.c_str(), 0)) return true;
+  if (MoveFileExW(Wide(temporary).c_str(), Wide(target).c_str(), 0)) return true;
   const DWORD e = GetLastError();
   *error = e == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : e;
   return false;
 }
 
+// The record's text in the other kind, every line kept: a GBK record's bytes decoded by code page 936 into
+// UTF-16LE with its mark; a Unicode record's units as GBK bytes, but only when every character has them, else
+// false.
+bool RecordInKind(const std::string& bytes, RecordKind kind, std::string* out) {
+  const std::u16string units = ProfileUnits(bytes, GbkProfileCodePage());
+  if (kind == RecordKind::Unicode) {
+    out->assign("\xFF\xFE");
+    out->reserve(2 + 2 * units.size());
+    for (const char16_t u : units) {
+      *out += static_cast<char>(u & 0xFF);
+      *out += static_cast<char>(u >> 8);
+    }
+    return true;
+  }
+  *out = base::WideToText(std::wstring_view(reinterpret_cast<const wchar_t*>(units.data()), units.size()));
+  return !base::HasFourByteCode(*out);
+}
+
+// The file at path rewritten in the other kind (RecordInKind); *changed false when it cannot be.
+bool RewriteInKind(const std::string& path, RecordKind kind, bool* changed, unsigned long* error) {
+  *changed = false;
+  const os::FileRead stored = os::ReadFileBytesLimited(path, kLargestReadBuffer);
+  if (stored.status != os::ReadStatus::Ok) {
+    *error = stored.status == os::ReadStatus::TooLarge ? ERROR_FILE_TOO_LARGE : ERROR_READ_FAULT;
+    return false;
+  }
+  std::string converted;
+  if (!RecordInKind(std::string(stored.bytes.begin(), stored.bytes.end()), kind, &converted)) return true;
+  if (!os::WriteFileBytes(path, converted.data(), converted.size(), error)) return false;
+  *changed = true;
+  return true;
+}
+
 // The ten writes on a copy of the stored record in its temporary, so that lines added by other means stay
-// and a failure changes nothing.
+// and a failure changes nothing. A record that changes kind is rewritten whole in the other kind, every line
+// kept: a GBK record before the writes, so that they keep it UTF-16; a Unicode record after them, once its
+// old values (which may be what made it Unicode) are gone, and only when every character left has GBK bytes.
+// One whose added lines hold a character GBK lacks stays UTF-16: a GBK record would turn it into '?'.
 bool PrepareStoredRecord(const PendingFile& file, std::span<const std::string, 10> values, unsigned long* error) {
   // Over the new record's temporary, which found the name taken.
-  if (!CopyFileA(file.Target().c_str(), file.Temporary().c_str(), FALSE)) {
+  if (!CopyFileW(Wide(file.Target()).c_str(), Wide(file.Temporary()).c_str(), FALSE)) {
     *error = GetLastError();
     return false;
   }
+  const RecordKind wanted = KindOfValues(values);
+  const RecordKind stored = KindOfFile(file.Temporary());
+  bool changed = false;
+  if (wanted == RecordKind::Unicode && stored == RecordKind::Gbk &&
+      !RewriteInKind(file.Temporary(), RecordKind::Unicode, &changed, error))
+    return false;
+  const RecordKind kind = wanted == RecordKind::Unicode || stored == RecordKind::Unicode ? RecordKind::Unicode
+                                                                                          : RecordKind::Gbk;
   for (size_t i = 0; i < values.size(); ++i) {
     unsigned long e = 0;
-    if (!WriteFieldAt(file.Temporary(), kContactFields[i], values[i], &e)) {
+    if (!WriteFieldAt(file.Temporary(), kContactFields[i], values[i], kind, &e)) {
       *error = e ? e : ERROR_WRITE_FAULT;
       return false;
+    }
+  }
+  if (wanted == RecordKind::Gbk && stored == RecordKind::Unicode) {
+    if (!RewriteInKind(file.Temporary(), RecordKind::Gbk, &changed, error)) return false;
+    // Read back as the GBK record it is now, as each write was.
+    for (size_t i = 0; changed && i < values.size(); ++i) {
+      if (ReadFieldAt(file.Temporary(), kContactFields[i], RecordKind::Gbk) != values[i]) {
+        *error = ERROR_WRITE_FAULT;
+        return false;
+      }
     }
   }
   return true;
 }
 
+// A new record of the kind its values need, built at once (RecordBytes.h), to a file that must not exist.
+bool WriteNewRecord(const std::string& path, std::span<const std::string, 10> values, unsigned long* error) {
+  if (KindOfValues(values) == RecordKind::Gbk) return WriteNewRecordFile(path, values, error);
+  std::array<std::string, 10> utf8;
+  try {
+    for (size_t i = 0; i < values.size(); ++i) {
+      utf8[i] = base::TextToUtf8(values[i]);
+      // A stray byte that is no character would not come back as it was: refused, as a GBK record refuses it.
+      if (base::Utf8ToText(utf8[i]) != values[i]) {
+        *error = FitsInUnicodeRecord(utf8[i]) ? ERROR_WRITE_FAULT : ERROR_INVALID_DATA;
+        return false;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    *error = ERROR_NOT_ENOUGH_MEMORY;
+    return false;
+  }
+  return WriteNewUnicodeRecordFile(base::TextToUtf8(path), utf8, error);
+}
+
 // The photo's new bytes in its temporary (not flushed: see MoveIntoPlace).
 bool PreparePhoto(const PendingFile& file, const base::Bytes& bytes, unsigned long* error) {
-  os::UniqueFile out(CreateFileA(file.Temporary().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  os::UniqueFile out(CreateFileW(Wide(file.Temporary()).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out) {
     *error = GetLastError();
@@ -357,7 +528,7 @@ std::vector<std::string> JournalLines(const std::string& journal) {
 // The journal holding these lines, or none when there are none.
 void WriteJournal(const std::string& journal, const std::vector<std::string>& lines) {
   if (lines.empty()) {
-    DeleteFileA(journal.c_str());
+    DeleteFileW(Wide(journal).c_str());
     return;
   }
   std::string text;
@@ -373,19 +544,18 @@ void RemoveJournaledTemporaries(const std::string& journal, DWORD pid) {
   for (const std::string& path : JournalLines(journal)) {
     // Only a temporary of that process: a journal changed by hand never deletes another file.
     if (path.size() > ours.size() && path.compare(path.size() - ours.size(), ours.size(), ours) == 0)
-      DeleteFileA(path.c_str());
+      DeleteFileW(Wide(path).c_str());
   }
-  DeleteFileA(journal.c_str());
+  DeleteFileW(Wide(journal).c_str());
 }
 
-// A contact's record and photo are moved into place as a pair. Between the writing of the two temporaries and
-// the two moves, the journal of the process lists them (data\保存中的联系人.<process>.txt, GBK: each temporary,
-// then its target, in the order of the moves; then the identity of the record the moves expect, as
-// "<file index> <size> <last write>"), so that a write cut short between the moves is completed at the next
-// start. A stored record goes last, after the photo: a photo another program holds fails before anything has
-// moved. A new record goes first, to a name that must not exist: that move is what finds out whether the
-// record is new, and the record is the one the identity names. A journal of the previous version has no
-// identity line, and its temporaries beside their targets.
+// A contact's record and photo are moved into place as a pair. Between the writing of the two temporaries and the two
+// moves, the journal of the process lists them (data\保存中的联系人.<process>.txt, the program's text: each temporary, then
+// its target, in the order of the moves; then the identity of the record the moves expect, as "<file index> <size>
+// <last write>"), so that a write cut short between the moves is completed at the next start. A stored record goes
+// last, after the photo: a photo another program holds fails before anything has moved. A new record goes first, to a
+// name that must not exist: that move is what finds out whether the record is new, and the record is the one the
+// identity names. A journal of the previous version has no identity line, and its temporaries beside their targets.
 constexpr char kPairJournalStem[] = "\\data\\保存中的联系人";
 constexpr size_t kPairMoves = 2;
 
@@ -485,7 +655,7 @@ bool FinishPair(const std::string& path, const PairJournal& journal, unsigned lo
   const Move(&moves)[kPairMoves] = journal.moves;
   bool present[kPairMoves];
   for (size_t i = 0; i < kPairMoves; ++i)
-    present[i] = GetFileAttributesA(moves[i].temporary.c_str()) != INVALID_FILE_ATTRIBUTES;
+    present[i] = GetFileAttributesW(Wide(moves[i].temporary).c_str()) != INVALID_FILE_ATTRIBUTES;
   const Move& record = moves[journal.recordFirst ? 0 : 1];
   const bool recordPending = present[journal.recordFirst ? 0 : 1];
   bool stale = present[0] && !present[1];
@@ -502,13 +672,13 @@ bool FinishPair(const std::string& path, const PairJournal& journal, unsigned lo
     } else if (!MoveIntoPlace(moves[i].temporary, moves[i].target, error)) {
       // Without a photo folder the record goes alone, as WriteContact lets it.
       if (*error != ERROR_PATH_NOT_FOUND || &moves[i] == &record) return false;
-      DeleteFileA(moves[i].temporary.c_str());
+      DeleteFileW(Wide(moves[i].temporary).c_str());
     }
   }
   if (stale) {
-    for (const Move& m : moves) DeleteFileA(m.temporary.c_str());
+    for (const Move& m : moves) DeleteFileW(Wide(m.temporary).c_str());
   }
-  DeleteFileA(path.c_str());
+  DeleteFileW(Wide(path).c_str());
   return true;
 }
 
@@ -523,7 +693,7 @@ class PairJournalFile {
  public:
   PairJournalFile() : path_(PairJournalPath(GetCurrentProcessId())) {}
   ~PairJournalFile() {
-    if (written_ && !kept_) DeleteFileA(path_.c_str());
+    if (written_ && !kept_) DeleteFileW(Wide(path_).c_str());
   }
   PairJournalFile(const PairJournalFile&) = delete;
   PairJournalFile& operator=(const PairJournalFile&) = delete;
@@ -534,7 +704,7 @@ class PairJournalFile {
     return os::WriteFileBytes(path_, text.data(), text.size(), error);
   }
   void Remove() {
-    if (written_) DeleteFileA(path_.c_str());
+    if (written_) DeleteFileW(Wide(path_).c_str());
     written_ = false;
   }
   void Keep() { kept_ = true; }
@@ -563,7 +733,7 @@ bool FinishUnfinishedPair(unsigned long* error) {
   const std::string path = PairJournalPath(GetCurrentProcessId());
   PairJournal journal;
   if (!ReadPairJournal(path, GetCurrentProcessId(), &journal)) {
-    DeleteFileA(path.c_str());
+    DeleteFileW(Wide(path).c_str());
   } else if (!FinishPair(path, journal, error)) {
     return false;
   }
@@ -575,7 +745,12 @@ bool FinishUnfinishedPair(unsigned long* error) {
 
 std::string ReadContactField(const std::string& name, const ContactField& field) {
   if (!IsUsableName(name)) return {};
-  return ReadFieldAt(ContactRecordPath(name), field);
+  const std::string path = ContactRecordPath(name);
+  // A missing record reads empty without a second look-up by the profile reader: under Wine each look-up of
+  // a name a folder lacks reads the whole folder.
+  bool missing = false;
+  const RecordKind kind = KindOfFile(path, &missing);
+  return missing || !IsFieldRow(field) ? std::string() : ReadFieldAt(path, field, kind);
 }
 
 ContactWrite WriteContact(const std::string& name, std::span<const std::string, 10> values,
@@ -583,6 +758,13 @@ ContactWrite WriteContact(const std::string& name, std::span<const std::string, 
   ContactWrite done;
   if (!IsUsableName(name)) {
     done.recordError = done.photoError = ERROR_INVALID_NAME;
+    return done;
+  }
+  // Without a "\\?\" prefix the W functions take a path of fewer than MAX_PATH UTF-16 units, as Windows counts
+  // them: a longer one would fail part way through the write, so none is begun.
+  if (base::Utf16Length(ContactRecordPath(name)) >= MAX_PATH ||
+      base::Utf16Length(ContactPhotoPath(name)) >= MAX_PATH) {
+    done.recordError = done.photoError = ERROR_FILENAME_EXCED_RANGE;
     return done;
   }
   if (!FinishUnfinishedPair(&done.recordError)) return done;
@@ -597,7 +779,7 @@ ContactWrite WriteContact(const std::string& name, std::span<const std::string, 
   PendingFile record(ContactRecordPath(name));
   unsigned long e = 0;
   if (!CreateInSavingFolder(
-          record.Temporary(), [&] { return WriteNewRecordFile(record.Temporary(), values, &e); }, &e)) {
+          record.Temporary(), [&] { return WriteNewRecord(record.Temporary(), values, &e); }, &e)) {
     done.recordError = e;
     return done;
   }
@@ -640,7 +822,7 @@ ContactWrite WriteContact(const std::string& name, std::span<const std::string, 
       return done;
     }
     // A photo another program holds: the new record goes again, and the old pair stays, a photo alone.
-    if (DeleteFileA(record.Target().c_str())) {
+    if (DeleteFileW(Wide(record.Target()).c_str())) {
       done.record = false;
       done.recordError = done.photoError = e;
       return done;
@@ -721,16 +903,16 @@ void RemoveStaleTemporaryFiles() {
   // The files of ended processes in folder matching pattern, each with what its file name says it is.
   auto forEachFileOfAnEndedProcess = [](const std::string& folder, const std::string& pattern, const char* suffix,
                                         const auto& handle) {
-    WIN32_FIND_DATAA found;
-    os::UniqueFind search(FindFirstFileA((folder + "\\" + pattern).c_str(), &found));
+    WIN32_FIND_DATAW found;
+    os::UniqueFind search(FindFirstFileW(Wide(folder + "\\" + pattern).c_str(), &found));
     if (!search) return;
     do {
       DWORD pid = 0;
-      const std::string file = found.cFileName;
+      const std::string file = base::WideToText(found.cFileName);
       if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && ProcessOfFileName(file, suffix, &pid) &&
           HasEnded(pid))
         handle(folder + "\\" + file, pid);
-    } while (FindNextFileA(search.Get(), &found));
+    } while (FindNextFileW(search.Get(), &found));
   };
   const std::string exportJournals = FileNameOfPath(kJournalStem) + ".*" + kJournalSuffix;
   forEachFileOfAnEndedProcess(dataFolder, exportJournals, kJournalSuffix, RemoveJournaledTemporaries);
@@ -743,7 +925,7 @@ void RemoveStaleTemporaryFiles() {
     PairJournal journal;
     unsigned long error = 0;
     if (!ReadPairJournal(path, pid, &journal)) {
-      DeleteFileA(path.c_str());  // no move was begun: its temporaries go with the others below
+      DeleteFileW(Wide(path).c_str());  // no move was begun: its temporaries go with the others below
       return;
     }
     const ContactWriteLock lock(ContactOfRecordTarget(journal.moves[journal.recordFirst ? 0 : 1].target), {});
@@ -754,14 +936,14 @@ void RemoveStaleTemporaryFiles() {
     forEachFileOfAnEndedProcess(folder, std::string("*") + kTemporarySuffix, kTemporarySuffix,
                                 [&](const std::string& path, DWORD pid) {
                                   if (std::find(unfinished.begin(), unfinished.end(), pid) == unfinished.end())
-                                    DeleteFileA(path.c_str());
+                                    DeleteFileW(Wide(path).c_str());
                                 });
   }
 }
 
 bool ContactExists(const std::string& name) {
   if (!IsUsableName(name)) return false;
-  const DWORD attributes = GetFileAttributesA(ContactRecordPath(name).c_str());
+  const DWORD attributes = GetFileAttributesW(Wide(ContactRecordPath(name)).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -773,8 +955,8 @@ base::Bytes ReadContactPhoto(const std::string& name) {
 Deletion DeleteContactRecord(const std::string& name) {
   Deletion done;
   if (!IsUsableName(name)) return done;
-  done.record = DeleteFileA(ContactRecordPath(name).c_str()) != FALSE;
-  done.photo = DeleteFileA(ContactPhotoPath(name).c_str()) != FALSE;  // tried whatever the first gave
+  done.record = DeleteFileW(Wide(ContactRecordPath(name)).c_str()) != FALSE;
+  done.photo = DeleteFileW(Wide(ContactPhotoPath(name)).c_str()) != FALSE;  // tried whatever the first gave
   return done;
 }
 

@@ -20,10 +20,14 @@ struct ContactField {
 extern const ContactField kContactFields[10];  // table order, fields 1..10
 
 // The usable-name rule: a name is a record key only if it is a valid single file-name component. The test is
-// made on GBK characters, so a double-byte character whose second byte is 0x5C is ordinary. A name is kept
-// short enough that "<name>.ini" and "<name>.jpg" fit both the 255 UTF-16 units of a Windows file name and the
-// 255 bytes of UTF-8 of a Linux one (where Wine keeps them): at most kMaxNameUtf8Bytes, each double-byte
-// character counted as three (83 Chinese characters, or 251 letters).
+// made on the characters of the program's text (base/GbkText.h), so a double-byte character whose second byte
+// is 0x5C is ordinary, and so is a four-byte code (its digits are no device's digit; COM¹ to COM³ and LPT¹ to
+// LPT³ are devices as Windows reads them). A name is kept short enough that "<name>.ini" and "<name>.jpg" fit
+// both the 255 UTF-16 units of a Windows file name and the 255 bytes of UTF-8 of a Linux one (where Wine keeps
+// them): at most kMaxNameUtf8Bytes of UTF-8, each double-byte character counted as three (83 Chinese
+// characters, or 251 letters), a four-byte code as the three or four bytes its character takes (62 of 𠀋).
+// The record's and photo's files are named by the name's characters through the W functions: a GBK name gives
+// the same file name as the A functions did.
 enum class NameProblem { None, ForbiddenCharacter, ControlCharacter, DeviceName, TooLong };
 inline constexpr size_t kMaxNameUtf8Bytes = 251;
 NameProblem CheckContactName(std::string_view name);  // "" is usable (it names ".ini")
@@ -35,8 +39,8 @@ inline bool IsUsableName(std::string_view name) {
 }
 // The nearest name a new contact can have (CheckContactName gives None): such a name as it is; else the nine reserved characters in their
 // full-width forms (／＼：＊？＂＜＞｜), control characters dropped with the blanks they leave at the end, and
-// a device name's first letter full-width ("ＣON", "ｃom1.txt"), and cut to the longest usable length. Empty
-// only when nothing but controls was there.
+// a device name's first letter full-width ("ＣON", "ｃom1.txt"), a lead byte without its trail byte left out,
+// and cut to the longest usable length. Empty only when nothing but controls was there.
 std::string NearestUsableName(std::string_view name);
 
 // The largest photo the store takes (base/Bytes.h). The add window refuses to choose a larger file, an import
@@ -66,6 +70,13 @@ base::Bytes ReadContactPhoto(const std::string& name);
 // waits again, false gives this write up. The store shows nothing: the caller asks the user.
 using WhileLocked = std::function<bool()>;
 
+// A record is of one of two kinds. A contact whose ten values are all GBK has the GBK record, byte for byte as
+// the A profile functions write it (FitsInRecord). One with any character GBK lacks has a UTF-16LE record with
+// its byte-order mark, written and read with the W profile functions (FitsInUnicodeRecord, RecordBytes.h).
+// Reading takes both; a write that changes a record's kind rewrites the stored record in the other kind with
+// every line kept, then writes the values, except that a Unicode record whose added lines hold a character GBK
+// lacks stays Unicode, so that nothing is lost.
+//
 // A whole contact: the record's new bytes and the photo go to temporary files in the saving folder, then the
 // two take their files' places as a pair. A new record is built at once with the bytes that the ten profile
 // writes would leave, and goes first, to a name that must not exist; should the name be taken, the ten values
@@ -76,7 +87,9 @@ using WhileLocked = std::function<bool()>;
 // Nothing is written without the contact's write lock (ContactWriteLock.h): while another copy holds it,
 // whileLocked decides, and an empty one gives up after the first wait.
 // A failure's error is the system's (GetLastError), ERROR_INVALID_NAME for an unusable name (both errors),
-// ERROR_INVALID_DATA for a value that does not fit (FitsInRecord), ERROR_WRITE_FAULT for a value the record
+// ERROR_FILENAME_EXCED_RANGE (both errors, nothing written) when the record's or the photo's path would take
+// MAX_PATH UTF-16 units or more, which the W functions refuse without a "\\?\" prefix, ERROR_INVALID_DATA for a
+// value that does not fit its record (FitsInRecord, FitsInUnicodeRecord), ERROR_WRITE_FAULT for a value the record
 // did not give back whole, ERROR_CANCELLED for a write given up while another copy held the lock, and
 // ERROR_SHARING_VIOLATION for a record or photo another program holds open, however it shares it.
 // A photo that fails stores nothing (both errors are its own), except where the record can go alone: a photo
@@ -93,10 +106,10 @@ struct ContactWrite {
 ContactWrite WriteContact(const std::string& name, std::span<const std::string, 10> values,
                           const base::Bytes& photo, const WhileLocked& whileLocked = {});
 
-// A temporary file of this process outside the data folders (an export's "<file>.<process>.tmp" beside its
-// target, anywhere on disk), listed while it lives in a journal of the process under the data folder
-// (data\导出中的临时文件.<process>.txt, one GBK path a line). The entry goes when the object does: by then the
-// temporary has taken its target's place or been deleted. Without a data folder nothing is listed.
+// A temporary file of this process outside the data folders (an export's "<file>.<process>.tmp" beside its target,
+// anywhere on disk), listed while it lives in a journal of the process under the data folder
+// (data\导出中的临时文件.<process>.txt, one path a line, as the program's text). The entry goes when the object does: by then
+// the temporary has taken its target's place or been deleted. Without a data folder nothing is listed.
 class JournaledTemporary {
  public:
   explicit JournaledTemporary(std::string temporaryPath);

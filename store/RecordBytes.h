@@ -34,7 +34,7 @@ struct RecordBytes {
 RecordBytes NewRecordBytes(std::span<const ContactField, 10> fields, std::span<const std::string, 10> values);
 
 // Writes the record of kContactFields and these values to a file that must not exist yet (CREATE_NEW), with
-// one WriteFile, and closes it. False with *error: ERROR_FILE_EXISTS when the file is there (left as it
+// one WriteFile, and closes it; the path is the program's text, opened with CreateFileW. False with *error: ERROR_FILE_EXISTS when the file is there (left as it
 // was), ERROR_INVALID_DATA for a value too long and ERROR_WRITE_FAULT for one not whole (as WriteContact
 // gives them; nothing is created), else the system's error; a file cut short is deleted. Win32 build only.
 bool WriteNewRecordFile(const std::string& path, std::span<const std::string, 10> values, unsigned long* error);

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "base/Text.h"
 #include "os/Handle.h"
 #include "store/RecordBytes.h"
 
@@ -21,8 +22,9 @@ bool WriteNewRecordFile(const std::string& path, std::span<const std::string, 10
   }
   if (record.problem == RecordProblem::TooLong) return fail(ERROR_INVALID_DATA);
   if (record.problem == RecordProblem::NotWhole) return fail(ERROR_WRITE_FAULT);
+  const std::wstring widePath = base::TextToWide(path);
   os::UniqueFile file(
-      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return fail(GetLastError());
   DWORD written = 0;
   // A record is at most ten values of kMaxStoredUnits characters, far below 4 GB: one call writes it all.
@@ -30,7 +32,7 @@ bool WriteNewRecordFile(const std::string& path, std::span<const std::string, 10
       written != record.bytes.size()) {
     const DWORD e = GetLastError();
     file.Reset();
-    DeleteFileA(path.c_str());  // ours, created just now: no half record stays
+    DeleteFileW(widePath.c_str());  // ours, created just now: no half record stays
     return fail(e ? e : ERROR_WRITE_FAULT);
   }
   if (error) *error = 0;

@@ -1,12 +1,14 @@
-// A contact's ten fields from one read of its record file, parsed as the profile reader parses it
-// (RecordText.h): for exports and other reads of many contacts.
+// A contact's ten fields from one read of its record file of either kind, parsed as the profile reader parses
+// it (RecordText.h): for exports and other reads of many contacts.
 #include <windows.h>
 
 #include <climits>
 #include <new>
 
+#include "base/Text.h"
 #include "os/Handle.h"
 #include "store/CodePageUnits.h"
+#include "store/RecordBytes.h"
 #include "store/RecordText.h"
 #include "store/ValueCodec.h"
 
@@ -55,8 +57,9 @@ enum class Read { Ok, Unreadable, TooLarge };
 
 // The whole file, shared as the profile reader shares it: an open by another writer does not stop it.
 Read ReadRecordBytes(const std::string& path, std::string* bytes) {
-  const os::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const os::UniqueFile file(CreateFileW(base::TextToWide(path).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return Read::Unreadable;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0) return Read::Unreadable;
@@ -90,6 +93,13 @@ std::array<std::string, 10> ReadContactFields(const std::string& name) {
     case Read::TooLarge:
       for (size_t i = 0; i < values.size(); ++i) values[i] = ReadContactField(name, kContactFields[i]);
       return values;
+  }
+  // A Unicode record (UTF-16, its mark first) is read as the W reader reads it, never by the ANSI code page,
+  // which has '?' for what GBK lacks.
+  if (bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0)) {
+    const std::vector<std::string> utf8 = FieldValuesUtf8(bytes, ContactFieldsUtf8(), SystemProfileCodePage());
+    for (size_t i = 0; i < values.size(); ++i) values[i] = base::Utf8ToText(utf8[i]);
+    return values;
   }
   const std::vector<std::string> stored = StoredFieldValues(bytes, kContactFields, SystemProfileCodePage());
   for (size_t i = 0; i < values.size(); ++i) values[i] = DecodeProfileValue(stored[i]);

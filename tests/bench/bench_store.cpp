@@ -5,7 +5,9 @@
 // matched without regard to case), so every write costs more in a large store there: creating a contact,
 // and rewriting one too, since each file is written as a temporary file of a new name that then takes its
 // place; reading does not. The benchmark therefore also rewrites a contact that exists and looks up one
-// that does not.
+// that does not. Each round is run twice, alternately: for a contact whose texts are all GBK (the GBK record)
+// and for one whose name holds a character GBK lacks (the UTF-16 record, written with the W profile
+// functions); the second ratio table says how much the UTF-16 record costs.
 #include <windows.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Text.h"
 #include "os/Files.h"
 #include "os/RunDirectory.h"
 #include "store/ContactStore.h"
@@ -36,10 +39,20 @@ std::string RecordText(const std::string& name) {
   return text;
 }
 
-struct Store {
-  std::string root;
+struct Series {
   std::vector<double> write_ms, read_ms, rewrite_ms, missing_ms;
 };
+
+struct Store {
+  std::string root;
+  Series gbk, unicode;
+};
+
+// 䶮 (U+4DAE), which GBK lacks: a name holding it has a UTF-16 record.
+const std::string& BeyondGbk() {
+  static const std::string text = base::Utf8ToText("\xE4\xB6\xAE");
+  return text;
+}
 
 bool MakeStore(Store& s, const std::string& root, int contacts) {
   s.root = root;
@@ -62,9 +75,11 @@ bool Stored(const store::ContactWrite& done) { return done.record && done.photo;
 
 // One round: create a new contact the way the add window does (WriteContact: the record on a copy that takes
 // its place, then the photo likewise), then look it up the way the query window does.
-bool Round(Store& s, int round, const base::Bytes& photo) {
+bool Round(Store& s, int round, const base::Bytes& photo, bool unicode) {
   store::SetRootForTesting(s.root);
-  const std::string name = "测试" + std::to_string(round);
+  const std::string mark = unicode ? BeyondGbk() : std::string();
+  Series& series = unicode ? s.unicode : s.gbk;
+  const std::string name = "测试" + mark + std::to_string(round);
   const std::array<std::string, 10> values = {name, "30", "男", "同学", "老朋友", "123456789", "100000",
                                               "010-12345678", "北京市海淀区", "第一行\r\n第二行"};
   double t0 = bench::NowMs();
@@ -77,14 +92,14 @@ bool Round(Store& s, int round, const base::Bytes& photo) {
   ok = Stored(store::WriteContact(name, values, photo)) && ok;
   double t3 = bench::NowMs();
   // A name without a record: every look-up misses.
-  const std::string nobody = "无此人" + std::to_string(round);
+  const std::string nobody = "无此人" + mark + std::to_string(round);
   for (int i = 0; i < 10; ++i) ok = store::ReadContactField(nobody, store::kContactFields[i]).empty() && ok;
   ok = store::ReadContactPhoto(nobody).empty() && ok;
   double t4 = bench::NowMs();
-  s.write_ms.push_back(t1 - t0);
-  s.read_ms.push_back(t2 - t1);
-  s.rewrite_ms.push_back(t3 - t2);
-  s.missing_ms.push_back(t4 - t3);
+  series.write_ms.push_back(t1 - t0);
+  series.read_ms.push_back(t2 - t1);
+  series.rewrite_ms.push_back(t3 - t2);
+  series.missing_ms.push_back(t4 - t3);
   return ok;
 }
 
@@ -101,21 +116,31 @@ int main() {
   std::printf("created %d + 1 contacts in %.0f ms\n", kLargeStore, bench::NowMs() - t0);
   const base::Bytes photo(20000, 0xA5);
   bool ok = true;
-  for (int r = 0; r < kRounds; ++r) {  // alternate, so that drift hits both stores alike
-    ok = Round(small, r, photo) && ok;
-    ok = Round(large, r, photo) && ok;
+  for (int r = 0; r < kRounds; ++r) {  // alternate, so that drift hits both stores and both records alike
+    for (const bool unicode : {false, true}) {
+      ok = Round(small, r, photo, unicode) && ok;
+      ok = Round(large, r, photo, unicode) && ok;
+    }
   }
   std::printf("median ms of %d rounds, whole contact (10 fields + 20000-byte photo)\n", kRounds);
-  std::printf("%-14s %10s %10s %10s\n", "", "1 contact", "10000", "ratio");
-  const std::pair<const char*, std::vector<double> Store::*> rows[] = {
-      {"new contact", &Store::write_ms},
-      {"read back", &Store::read_ms},
-      {"rewrite", &Store::rewrite_ms},
-      {"read missing", &Store::missing_ms},
+  const std::pair<const char*, std::vector<double> Series::*> rows[] = {
+      {"new contact", &Series::write_ms},
+      {"read back", &Series::read_ms},
+      {"rewrite", &Series::rewrite_ms},
+      {"read missing", &Series::missing_ms},
   };
+  for (const bool unicode : {false, true}) {
+    std::printf("%-14s %10s %10s %10s   %s record\n", "", "1 contact", "10000", "ratio", unicode ? "UTF-16" : "GBK");
+    for (const auto& [what, series] : rows) {
+      const Series &a = unicode ? small.unicode : small.gbk, &b = unicode ? large.unicode : large.gbk;
+      const double ma = bench::Median(a.*series), mb = bench::Median(b.*series);
+      std::printf("%-14s %10.3f %10.3f %10.2f\n", what, ma, mb, mb / ma);
+    }
+  }
+  std::printf("%-14s %10s %10s   UTF-16 record / GBK record\n", "", "1 contact", "10000");
   for (const auto& [what, series] : rows) {
-    const double a = bench::Median(small.*series), b = bench::Median(large.*series);
-    std::printf("%-14s %10.3f %10.3f %10.2f\n", what, a, b, b / a);
+    std::printf("%-14s %10.2f %10.2f\n", what, bench::Median(small.unicode.*series) / bench::Median(small.gbk.*series),
+                bench::Median(large.unicode.*series) / bench::Median(large.gbk.*series));
   }
   store::SetRootForTesting("");
   bench::RemoveStore(small.root);

@@ -19,5 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   if (store::CheckContactName(upper) != problem) std::abort();
+  // The nearest usable name is usable, four-byte codes and all, and a usable name is its own.
+  const std::string nearest = store::NearestUsableName(name);
+  if (store::CheckContactName(nearest) != store::NameProblem::None) std::abort();
+  if (problem == store::NameProblem::None && nearest != name) std::abort();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Text.h"
 #include "os/Files.h"
 #include "os/Handle.h"
 #include "os/RunDirectory.h"
@@ -24,33 +25,38 @@ using os::RecycleMode;
 const char kInUse[] = "文件正被其他程序使用";
 const char kRefused[] = "回收站无法收下此文件";
 
-void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAA data;
-  os::UniqueFind find(FindFirstFileA((dir + "\\*").c_str(), &data));
+// Through the W functions, so that names GBK lacks are seen and removed too.
+void RemoveTreeW(const std::wstring& dir) {
+  WIN32_FIND_DATAW data;
+  os::UniqueFind find(FindFirstFileW((dir + L"\\*").c_str(), &data));
   if (find) {
     do {
-      const std::string name = data.cFileName, path = dir + "\\" + name;
-      if (name == "." || name == "..") continue;
-      SetFileAttributesA(path.c_str(), data.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+      const std::wstring name = data.cFileName, path = dir + L"\\" + name;
+      if (name == L"." || name == L"..") continue;
+      SetFileAttributesW(path.c_str(), data.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
       if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path);
+        RemoveTreeW(path);
       } else {
-        DeleteFileA(path.c_str());
+        DeleteFileW(path.c_str());
       }
-    } while (FindNextFileA(find.Get(), &data));
+    } while (FindNextFileW(find.Get(), &data));
   }
-  RemoveDirectoryA(dir.c_str());
+  find.Reset();
+  RemoveDirectoryW(dir.c_str());
 }
 
+void RemoveTree(const std::string& dir) { RemoveTreeW(base::TextToWide(dir)); }
+
+// The files of a folder, as the program's texts.
 std::vector<std::string> Names(const std::string& dir) {
   std::vector<std::string> names;
-  WIN32_FIND_DATAA data;
-  os::UniqueFind find(FindFirstFileA((dir + "\\*").c_str(), &data));
+  WIN32_FIND_DATAW data;
+  os::UniqueFind find(FindFirstFileW(base::TextToWide(dir + "\\*").c_str(), &data));
   if (!find) return names;
   do {
-    const std::string name = data.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(find.Get(), &data));
+    const std::wstring name = data.cFileName;
+    if (name != L"." && name != L"..") names.push_back(base::WideToText(name));
+  } while (FindNextFileW(find.Get(), &data));
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -125,6 +131,24 @@ TEST_F(RecycleBin, FilesGoWithTheirBytesAndLeaveNothingBehind) {
   EXPECT_EQ(Text(TrashFiles() + "\\张三.ini"), "[个人信息1]\r\n姓名=张三\r\n");
   EXPECT_EQ(Text(TrashFiles() + "\\王 五.jpg"), std::string("\xFF\xD8\x00\x01", 4));
   EXPECT_EQ(Names(TrashInfo()).size(), 2u);
+}
+
+// Names GBK lacks reach the shell as they are, in its wide list of names, and one the shell deletes for good
+// comes back under its own name.
+TEST_F(RecycleBin, NamesGbkLacksGoWholeAndComeBackWhole) {
+  const std::string record = base::Utf8ToText("\xE5\x88\x98\xE4\xB6\xAE.ini");             // 刘䶮.ini
+  const std::string photo = base::Utf8ToText("\xE5\xA6\x88\xE5\xA6\x88\xE2\x9D\xA4\xEF\xB8\x8F.jpg");  // 妈妈❤️.jpg
+  EXPECT_EQ(os::MoveToRecycleBin({Put(record, "r"), Put(photo, "p")}), std::vector<NotRecycled>{});
+  EXPECT_EQ(Names(dir_), std::vector<std::string>{});
+  EXPECT_EQ(Text(TrashFiles() + "\\" + record), "r");
+  EXPECT_EQ(Text(TrashFiles() + "\\" + photo), "p");
+
+  Fresh();
+  Spoil(TrashFiles());
+  const std::string path = Put(record, "r");
+  EXPECT_EQ(os::MoveToRecycleBin({path}), (std::vector<NotRecycled>{{path, kRefused}}));
+  EXPECT_EQ(Names(dir_), std::vector<std::string>{record});
+  EXPECT_EQ(Text(path), "r");
 }
 
 TEST_F(RecycleBin, AFileThatDoesNotGoStaysWholeAndSaysWhy) {

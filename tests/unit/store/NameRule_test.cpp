@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/Gb18030.h"
 #include "store/ContactStore.h"
 
 namespace {
@@ -122,6 +123,65 @@ TEST(NearestUsableName, GivesEveryNameAFileNameCloseToIt) {
       {"a device's wider letter keeps the length", std::string("con.") + Repeat("a", 260),
        std::string("\xA3\xE3on.") + Repeat("a", 245)},
       {"a cut that leaves a device", std::string("CON") + Repeat(" ", 260) + "x", "\xA3\xC3ON"},
+  };
+  for (const Case& c : cases) {
+    const std::string nearest = store::NearestUsableName(c.text);
+    EXPECT_EQ(nearest, c.nearest) << c.name;
+    EXPECT_EQ(CheckContactName(nearest), NameProblem::None) << c.name;
+  }
+}
+
+// A character GBK lacks, as the program's text holds it: its four-byte code.
+std::string Code(char32_t c) {
+  std::string out;
+  base::AppendFourByteText(out, c);
+  return out;
+}
+
+// 𠀋 (U+2000B) takes two UTF-16 units and four bytes of UTF-8, 䶮 (U+4DAE) one unit and three bytes; both
+// are four bytes of program text.
+TEST(CheckContactName, CountsCharactersGbkLacksAsTheFileNameHoldsThem) {
+  const std::string ext_b = Code(0x2000B), ext_a = Code(0x4DAE);
+  const std::string superscriptOne = Code(0xB9), superscriptThree = Code(0xB3);
+  const NameCase cases[] = {
+      {"62 characters beyond the BMP fit (248 bytes)", Repeat(ext_b, 62), NameProblem::None},
+      {"63 do not (252 bytes)", Repeat(ext_b, 63), NameProblem::TooLong},
+      {"three letters and 62 fit (251 bytes)", "abc" + Repeat(ext_b, 62), NameProblem::None},
+      {"four letters and 62 do not", "abcd" + Repeat(ext_b, 62), NameProblem::TooLong},
+      {"83 of the BMP fit (249 bytes)", Repeat(ext_a, 83), NameProblem::None},
+      {"83 and two letters fit", Repeat(ext_a, 83) + "ab", NameProblem::None},
+      {"83 and three letters do not", Repeat(ext_a, 83) + "abc", NameProblem::TooLong},
+      {"a four-byte code is an ordinary character", ext_a + ext_b, NameProblem::None},
+      {"its digits are no device's digit", "COM" + ext_b, NameProblem::None},
+      {"nor after LPT with an extension", "lpt" + ext_a + ".txt", NameProblem::None},
+      {"a reserved character after one", ext_b + "?", NameProblem::ForbiddenCharacter},
+      {"a control after one", ext_b + "\n", NameProblem::ControlCharacter},
+      // Windows takes the superscript digits of ISO 8859-1 for COM and LPT digits.
+      {"COM and a superscript one", "COM" + superscriptOne, NameProblem::DeviceName},
+      {"lpt and a superscript three, with an extension", "lpt" + superscriptThree + ".ini", NameProblem::DeviceName},
+      {"a superscript with a letter after it", "COM" + superscriptOne + "x", NameProblem::None},
+      {"CON and a superscript", "CON" + superscriptOne, NameProblem::None},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CheckContactName(c.text), c.problem) << c.name;
+}
+
+TEST(NearestUsableName, KeepsFourByteCodesWholeAndCutsBetweenThem) {
+  const std::string ext_b = Code(0x2000B), ext_a = Code(0x4DAE);
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string nearest;
+  };
+  const Case cases[] = {
+      {"reserved characters around them", ext_b + "/" + ext_a, ext_b + "\xA3\xAF" + ext_a},
+      {"70 beyond the BMP cut to 62", Repeat(ext_b, 70), Repeat(ext_b, 62)},
+      {"a cut that would split one", "abcd" + Repeat(ext_b, 62), "abcd" + Repeat(ext_b, 61)},
+      {"90 of the BMP cut to 83", Repeat(ext_a, 90), Repeat(ext_a, 83)},
+      {"a device with a superscript digit", "COM" + Code(0xB2), "\xA3\xC3OM" + Code(0xB2)},
+      // Kept, the stray lead byte would take the double-byte character's lead byte as its trail byte, and
+      // the '|' would stand alone.
+      {"a stray lead byte before a dropped control", "\x95\x01\xCF|&", "\xCF|&"},
+      {"a stray lead byte before a reserved character", "\x81/", "\xA3\xAF"},
   };
   for (const Case& c : cases) {
     const std::string nearest = store::NearestUsableName(c.text);

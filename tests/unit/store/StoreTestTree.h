@@ -1,32 +1,35 @@
-// A test store's folder removed with everything in it, read-only files too.
+// A test store's folder removed with everything in it, read-only files and names GBK lacks too.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
+#include "base/Text.h"
 #include "os/Handle.h"
 
 namespace store_test {
 
-inline void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAA data;
-  os::UniqueFind find(FindFirstFileA((dir + "\\*").c_str(), &data));
+inline void RemoveTreeW(const std::wstring& dir) {
+  WIN32_FIND_DATAW data;
+  os::UniqueFind find(FindFirstFileW((dir + L"\\*").c_str(), &data));
   if (find) {
     do {
-      const std::string name = data.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string path = dir + "\\" + name;
+      const std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = dir + L"\\" + name;
       if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path);
+        RemoveTreeW(path);
       } else {
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path.c_str());
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
       }
-    } while (FindNextFileA(find.Get(), &data));
+    } while (FindNextFileW(find.Get(), &data));
   }
   find.Reset();
-  RemoveDirectoryA(dir.c_str());
+  RemoveDirectoryW(dir.c_str());
 }
+
+inline void RemoveTree(const std::string& dir) { RemoveTreeW(base::TextToWide(dir)); }
 
 }  // namespace store_test
