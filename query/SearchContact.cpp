@@ -1,10 +1,11 @@
 // Looking a contact up by the name typed into the search box.
+#include <array>
 #include <string>
 
 #include "platform/MessageBox.h"
-#include "base/Text.h"
 #include "query/QueryWindow.h"
 #include "store/ContactStore.h"
+#include "store/RecordText.h"
 
 namespace query {
 
@@ -15,8 +16,12 @@ const char kNotFound[] = "没有查询到此联系人，请添加后，在点击
 
 void SearchContact(platform::Window& window) {
   const std::string name = window.Text(kEdit11);
-  // Every box is written, also with the empty text, so nothing of an earlier search stays on screen.
-  for (const contactview::FieldBox& f : contactview::kFieldBoxes) window.SetText(f.box, store::ReadContactField(name, *f.field));
+  // Every box is written, also with the empty text, so nothing of an earlier search stays on screen. One read
+  // of the record gives each field exactly what its own read would, all from the same version of the file.
+  const std::array<std::string, 10> values = store::ReadContactFields(name);
+  for (const contactview::FieldBox& f : contactview::kFieldBoxes) {
+    window.SetText(f.box, values[static_cast<size_t>(f.field - store::kContactFields)]);
+  }
   window.SetPicture(kPicture1, store::ReadContactPhoto(name));
 
   // The tests come only after all reads.
