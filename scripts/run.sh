@@ -23,7 +23,8 @@ if [ "$install/yanshulu.exe" -nt "$run_dir/yanshulu.exe" ] || ! cmp -s "$install
   rm -f "$run_dir/SkinH_EL.dll"
   for f in "$install"/*; do
     name=$(basename "$f")
-    [ -f "$f" ] && [ "$name" != data ] && [ "$name" != SkinH_EL.dll ] || continue
+    case $name in data | SkinH_EL.dll) continue ;; esac
+    [ -f "$f" ] || continue
     cp "$f" "$run_dir/.$name.new" && mv -f "$run_dir/.$name.new" "$run_dir/$name"
   done
   echo "$tree" >"$run_dir/.tree"
