@@ -29,7 +29,7 @@ if [ "$install/yanshulu.exe" -nt "$run_dir/yanshulu.exe" ] || ! cmp -s "$install
   done
   echo "$tree" >"$run_dir/.tree"
 fi
-(cd "$install" && find data -type d -print0) | (cd "$run_dir" && xargs -0 mkdir -p)
+(cd "$install" && find data -type d -print0) | (cd "$run_dir" && xargs -0 -r mkdir -p)
 echo "Contacts entered here are kept in $run_dir/data (record files in 联系人资料, photos in 联系人相片)."
 
 . "$root/scripts/wine-env.sh" "$tree"
