@@ -34,16 +34,48 @@ enable_sources() {
   fi
 }
 
-# Unpacks source package PKG into $deps/PKG-<version>/ once, Debian's patches applied. Versions after PKG are
-# tried in turn when the newest cannot be fetched (a mirror without the security pool).
-fetch_source() {
-  local pkg=$1; shift
-  ls -d "$deps/$pkg"-*/ >/dev/null 2>&1 && return 0
-  enable_sources
-  local v
-  for v in "$pkg" "$@"; do
-    apt-get source --download-only -q "$v" && break
+# The versions of source package PKG the source lists offer, newest first.
+source_versions() {
+  local v sorted=() i
+  for v in $(apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -u); do
+    for ((i = ${#sorted[@]}; i > 0; i--)); do
+      dpkg --compare-versions "${sorted[i - 1]}" ge "$v" && break
+      sorted[i]=${sorted[i - 1]}
+    done
+    sorted[i]=$v
   done
+  printf '%s\n' "${sorted[@]}"
+}
+
+# Downloads source package PKG into $deps: the newest version the source lists offer, or the next when a
+# mirror lacks it (one without the security pool answers 404). apt's output goes to a log of its own, shown
+# only when no version can be fetched.
+download_source() {
+  local pkg=$1 v missing=()
+  local log="$deps/$pkg-source.log"
+  enable_sources
+  : >"$log"
+  for v in $(source_versions "$pkg"); do
+    if apt-get source --download-only -q "$pkg=$v" >>"$log" 2>&1; then
+      if ((${#missing[@]})); then
+        echo "$pkg: source $v (${missing[*]} could not be fetched: $log)"
+      else
+        echo "$pkg: source $v"
+      fi
+      return 0
+    fi
+    missing+=("$v")
+  done
+  echo "$pkg: no source package could be fetched (${missing[*]:-none in the source lists}):" >&2
+  cat "$log" >&2
+  return 1
+}
+
+# Unpacks source package PKG into $deps/PKG-<version>/ once, Debian's patches applied.
+fetch_source() {
+  local pkg=$1
+  ls -d "$deps/$pkg"-*/ >/dev/null 2>&1 && return 0
+  download_source "$pkg"
   # The one whose files all came (a failed fetch may leave a .dsc behind), the newest first.
   local dsc
   for dsc in $(ls -r "$deps/$pkg"_*.dsc); do
@@ -54,8 +86,7 @@ fetch_source() {
 
 if ! jpeg_done; then
   if ! ls -d libjpeg-turbo-*/ >/dev/null 2>&1; then
-    enable_sources
-    apt-get source --download-only -q libjpeg-turbo
+    download_source libjpeg-turbo
     dpkg-source -x --skip-patches libjpeg-turbo_*.dsc >/dev/null 2>&1 || dpkg-source -x libjpeg-turbo_*.dsc
   fi
   src=$(ls -d "$deps"/libjpeg-turbo-*/ | head -n 1)
@@ -72,7 +103,7 @@ ar=$arch-w64-mingw32-ar
 # zlib and libspng are a handful of C files each: compiled directly, which sidesteps their build systems'
 # shared-library defaults on mingw.
 if ! zlib_done; then
-  fetch_source zlib zlib=1:1.2.13.dfsg-1
+  fetch_source zlib
   src=$(ls -d "$deps"/zlib-*/ | head -n 1)
   rm -rf "$deps/build-zlib-$arch" && mkdir -p "$deps/build-zlib-$arch"
   for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees \

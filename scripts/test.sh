@@ -34,6 +34,9 @@ echo "== tests under Wine (unit, end-to-end): $(basename "$wine_tree")"
 # -r: no key repeat, so that a key held while the machine is busy is pressed once.
 xvfb-run -a -s "-screen 0 1024x768x24 -r" bash "$root/scripts/wine-tests.sh" "$wine_tree" || status=1
 
+echo "== scripts/run.sh twice around a rebuild keeps the contacts of its run folder"
+bash "$root/tests/scripts/run_keeps_contacts.sh" "$build" || status=1
+
 echo "== native tests and fuzz runs"
 (cd "$build/native" && ctest -j "$jobs" --output-on-failure) || status=1
 
