@@ -58,19 +58,21 @@ struct ContactSuggestions : ::testing::Test {
     store_test::RemoveTree(root);
     store::SetRootForTesting("");
   }
-  // Written now, or last written a day ago: numbers read from a record written only just now are not cached.
-  bool old = false;
+  // When the records written next were last written, in hours before now: 0 leaves the time of the write, 24
+  // makes it a day ago, -1 an hour ahead. Numbers read within 10 s of a record's write are not cached, and a
+  // slow run can age a record written just now past that; one an hour ahead is never old enough.
+  int hoursAgo = 0;
   void Write(const std::string& name, const std::string& text) {
     ASSERT_TRUE(os::WriteFileBytes(store::ContactRecordPath(name), text.data(), text.size()));
-    if (!old) return;
+    if (hoursAgo == 0) return;
     const os::UniqueFile f(CreateFileA(store::ContactRecordPath(name).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
                                        OPEN_EXISTING, 0, nullptr));
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
-    t.QuadPart -= 24ull * 3600 * 10000000;
-    const FILETIME dayAgo{t.LowPart, t.HighPart};
-    ASSERT_TRUE(f && SetFileTime(f.Get(), nullptr, nullptr, &dayAgo));
+    t.QuadPart -= static_cast<long long>(hoursAgo) * 3600 * 10000000;
+    const FILETIME then{t.LowPart, t.HighPart};
+    ASSERT_TRUE(f && SetFileTime(f.Get(), nullptr, nullptr, &then));
   }
   // Two Hanzi names, as many as asked, each with a number that no test asks for.
   void WriteFillers(int count) {
@@ -85,7 +87,7 @@ struct ContactSuggestions : ::testing::Test {
     for (const platform::Suggestion& x : query::SuggestContacts(text, &s.more)) s.lines.push_back(x.line);
     return s;
   }
-  // Asked as the list's timer asks, until nothing more is to come for the text, or 30 s.
+  // Asked as the list's timer asks, until nothing more is to come for the text, or two minutes.
   static Suggested AskUntilAllRead(const std::string& text, int* asked = nullptr) {
     Suggested s;
     const DWORD start = GetTickCount();
@@ -94,7 +96,7 @@ struct ContactSuggestions : ::testing::Test {
       if (n++ > 0) Sleep(10);
       query::ReadContactNumbers();
       s = Ask(text);
-    } while (s.more && GetTickCount() - start < 30000);
+    } while (s.more && GetTickCount() - start < 120000);
     if (asked) *asked = n;
     return s;
   }
@@ -160,7 +162,7 @@ TEST_F(ContactSuggestions, ARecordAddedOrChangedAfterTheStartIsReadAgain) {
   Write("王五", Record("王五", "13855552222"));
   Suggested s;
   const DWORD start = GetTickCount();
-  for (int n = 0; s.lines.size() < 2 && GetTickCount() - start < 30000; ++n) {
+  for (int n = 0; s.lines.size() < 2 && GetTickCount() - start < 120000; ++n) {
     if (n > 0) Sleep(10);
     s = AskUntilAllRead("5555");
   }
@@ -211,7 +213,7 @@ void RunOnce() {
 }
 
 TEST_F(ContactSuggestions, ANumberChangedWhileNotRunningIsFoundByItsNewDigits) {
-  old = true;
+  hoursAgo = 24;
   WriteHits(*this);
   Write("王五", Record("王五", "13855552222"));
   Write("赵小六", Record("赵小六", "", "55557777"));
@@ -219,7 +221,7 @@ TEST_F(ContactSuggestions, ANumberChangedWhileNotRunningIsFoundByItsNewDigits) {
   ASSERT_EQ(CachedRecords().size(), 13u);
   EXPECT_EQ(CachedRecords()[0], "1380  ");
   // Changed while the program does not run, each to the same size: a new last-write time.
-  old = false;
+  hoursAgo = -1;
   Write("王五", Record("王五", "13866662222"));
   Write("赵小六", Record("赵小六", "", "66667777"));
   query::ForgetContacts();
@@ -233,7 +235,7 @@ TEST_F(ContactSuggestions, ANumberChangedWhileNotRunningIsFoundByItsNewDigits) {
 }
 
 TEST_F(ContactSuggestions, UnchangedRecordsTakeTheirNumbersFromTheCache) {
-  old = true;
+  hoursAgo = 24;
   WriteHits(*this);
   Write("锁", Record("锁", "13800000000"));
   RunOnce();
@@ -248,7 +250,7 @@ TEST_F(ContactSuggestions, UnchangedRecordsTakeTheirNumbersFromTheCache) {
 }
 
 TEST_F(ContactSuggestions, ADamagedCacheIsIgnoredAndRebuilt) {
-  old = true;
+  hoursAgo = 24;
   WriteHits(*this);
   Write("锁", Record("锁", "13800000000"));
   RunOnce();
@@ -303,10 +305,10 @@ TEST_F(ContactSuggestions, ADamagedCacheIsIgnoredAndRebuilt) {
 }
 
 TEST_F(ContactSuggestions, AStartWithTheCacheShowsTheSameLinesAsAStartWithout) {
-  old = true;
+  hoursAgo = 24;
   WriteFillers(600);
   WriteHits(*this);
-  old = false;  // a few records written just now: read from their files at every start
+  hoursAgo = -1;  // a few records written just now: read from their files at every start
   Write("王五", Record("王五", "13855552222"));
   Write("赵六", Record("赵六", "", "13857777"));
   const std::vector<std::string> asked = {"1380", "138", "1385", "9224", "92245", "555", "zl", "hao", "王"};
