@@ -14,26 +14,35 @@
 #include <tlhelp32.h>
 
 #include <cstdio>
-#include <set>
 
 namespace {
 
-// The threads that have run Windows code: each passes here (a TLS callback) before its entry point.
+// The threads that have run Windows code: each passes here (a TLS callback) before its entry point. A fixed
+// table, because the callback may not allocate: a test may make operator new fail (JpegAllocFailure), and
+// the callback of a thread starting just then would take that failure from it.
+constexpr int kThreadSlots = 4096;
 SRWLOCK g_startedLock = SRWLOCK_INIT;
-
-std::set<DWORD>& Started() {
-  static std::set<DWORD>* started = new std::set<DWORD>;  // never destroyed: threads outlive static destructors
-  return *started;
-}
+DWORD g_started[kThreadSlots];  // thread ids; 0 is a free slot
 
 void NTAPI OnThreadEvent(PVOID, DWORD reason, PVOID) {
   if (reason != DLL_THREAD_ATTACH && reason != DLL_THREAD_DETACH) return;
+  // A detached thread's id may be given to a new thread.
+  const DWORD find = reason == DLL_THREAD_ATTACH ? 0 : GetCurrentThreadId();
+  const DWORD put = reason == DLL_THREAD_ATTACH ? GetCurrentThreadId() : 0;
   AcquireSRWLockExclusive(&g_startedLock);
-  if (reason == DLL_THREAD_ATTACH)
-    Started().insert(GetCurrentThreadId());
-  else
-    Started().erase(GetCurrentThreadId());  // its id may be given to a new thread
+  for (DWORD& slot : g_started) {
+    if (slot == find) {
+      slot = put;
+      break;
+    }
+  }
   ReleaseSRWLockExclusive(&g_startedLock);
+}
+
+bool Started(DWORD thread) {
+  for (DWORD slot : g_started)
+    if (slot == thread) return true;
+  return false;
 }
 
 // In .CRT$XL*, between the C runtime's first and last entries: the loader calls it on every thread's start
@@ -51,7 +60,7 @@ DWORD ThreadNotStarted() {
   entry.dwSize = sizeof entry;
   AcquireSRWLockShared(&g_startedLock);
   for (BOOL more = Thread32First(snapshot, &entry); more && !waiting; more = Thread32Next(snapshot, &entry)) {
-    if (entry.th32OwnerProcessID == process && entry.th32ThreadID != self && !Started().count(entry.th32ThreadID))
+    if (entry.th32OwnerProcessID == process && entry.th32ThreadID != self && !Started(entry.th32ThreadID))
       waiting = entry.th32ThreadID;
   }
   ReleaseSRWLockShared(&g_startedLock);
@@ -59,8 +68,8 @@ DWORD ThreadNotStarted() {
   return waiting;
 }
 
-// Bounded: a thread that never starts (one made suspended and left so) costs this wait, then the process
-// ends anyway, and this line tells whoever reads the crash what it was waiting for.
+// Bounded: a thread that never starts (one made suspended and left so, or one past a full table) costs this
+// wait, then the process ends anyway, and this line tells whoever reads the crash what it was waiting for.
 void AwaitThreadsStarted() {
   const ULONGLONG deadline = GetTickCount64() + 30000;
   DWORD thread;
