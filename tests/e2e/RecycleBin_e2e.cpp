@@ -16,7 +16,6 @@
 namespace e2e {
 namespace {
 
-const char kAdded[] = "联系人添加成功，请在雁书录查询，谢谢！";
 const char kDeleted[] = "以成功删除此联系人信息！";
 const char kNothingDeleted[] = "删除失败！\r\n此联系人的文件不存在或无法删除，\r\n没有删除任何信息，谢谢！";
 const char kPartlyDeleted[] = "删除不完整！\r\n此联系人的部分文件正被使用或无法删除，谢谢！";
@@ -169,7 +168,7 @@ TEST(RecycleBin, ARenameWhoseOldFilesCannotGoKeepsTheOldContactWhole) {
     XKey("alt+space");
     ASSERT_TRUE(Eventually([&] { return s.app.FindWindowOfClass(L"#32768") != nullptr; })) << "no menu";
     XKey("e");
-    HWND window = s.app.WaitWindow(kAddCaption);
+    HWND window = s.app.WaitWindow("修改联系人“张三” - 雁书笺 V1.0");
     ASSERT_TRUE(window);
     const auto controls = AddControls(window);
     SetTextOf(controls.at("编辑框2"), "张三丰");
@@ -177,7 +176,7 @@ TEST(RecycleBin, ARenameWhoseOldFilesCannotGoKeepsTheOldContactWhole) {
     {
       Held held(c.holdPhoto ? photo : "", FILE_SHARE_READ);
       PostClick(controls.at("按钮1"));
-      EXPECT_EQ(AnswerMessageBox(s.app).text, kAdded);
+      EXPECT_EQ(AnswerMessageBox(s.app).text, "联系人“张三丰”已保存。");
       EXPECT_EQ(AnswerQuestion(s.app, IDYES).text, "联系人已保存为“张三丰”。\r\n要把原来的联系人“张三”移到回收站吗？");
       stayed = AnswerMessageBox(s.app);
     }
