@@ -215,6 +215,10 @@ TEST(Names, ExportAndImportGiveBackEveryRecordByteForByte) {
               "导出成功！\r\n已导出 6 位联系人到文件：\r\n" + exported);
     EXPECT_TRUE(RunShell("/usr/bin/python3 '" YSL_SOURCE_DIR "/tests/e2e/read_back.py' " + std::string(form.readBack) +
                          " '" + UnixWorkFile(form.file) + "'"));
+    if (form.type == 0) {  // and by Thunderbird's parser
+      EXPECT_TRUE(RunShell("node '" YSL_SOURCE_DIR "/tests/e2e/icaljs/read_back.mjs' names '" +
+                           UnixWorkFile(form.file) + "'"));
+    }
     Session b(std::string("Names.Export-") + form.file);
     ASSERT_TRUE(b.query);
     ASSERT_TRUE(DropFiles(b.app, b.query, {exported}));

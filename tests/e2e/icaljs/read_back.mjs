@@ -1,5 +1,5 @@
 // Reads a vCard export of the end-to-end tests with ical.js, the parser of Thunderbird's address book, and
-// checks what it shows. Usage: node read_back.mjs three|placed FILE. Exit code 0 when all match.
+// checks what it shows. Usage: node read_back.mjs three|placed|names FILE. Exit code 0 when all match.
 import { readFileSync } from 'node:fs';
 import ICAL from 'ical.js';
 
@@ -51,6 +51,15 @@ if (mode === 'three') {
   check([adrs[0][2], adrs[0][5]], ['1600 Amphitheatre Pkwy, Mountain View, CA, USA', '94043'], 'home ADR');
   check(adrs[1][2], '1 Main St, Springfield, IL 62701, USA', 'second ADR');
   check(text(c, 'tel'), '+1 650 253 0000', 'TEL');
+} else if (mode === 'names') {
+  // Names GBK lacks (Names_e2e), each with its number and a note beyond the BMP.
+  const names = ['刘\u4DAE', '\u{2000B}一', '妈妈\u2764\uFE0F', '\uAE40\uBBFC\uC900', 'KMS Au\u00DFenstelle', '\u0100小'];
+  check([...byName.keys()].sort(), [...names].sort(), 'names');
+  for (const name of names) {
+    const c = card(name);
+    check(text(c, 'tel'), '138-0000-0001', `${name} TEL`);
+    check(text(c, 'note'), '第一行\n\u{1F3B8}', `${name} NOTE`);
+  }
 } else {
   fail(`unknown mode ${mode}`);
 }
