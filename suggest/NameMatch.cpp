@@ -42,7 +42,8 @@ std::string Folded(std::string_view text) {
 bool Dropped(char32_t c) { return c == U' ' || c == U'\''; }
 
 // Order units: the syllables are numbered in alphabetical order (make-readings.py), so comparing their numbers
-// compares whole syllables: "zhu" before "zhuang". A character without a reading comes after all of them.
+// compares whole syllables: "zhu" before "zhuang". A character without a reading (a Latin letter lower-cased,
+// a digit, a Hanzi the data gives none) comes after all of them, by its code point.
 constexpr char32_t kNoReading = 0x10000;
 
 // What the pinyin walk found: the state bits below, reached with the whole query taken.

@@ -141,13 +141,19 @@ TEST(Suggestions, MoreThanEightMatchesScrollInPinyinOrder) {
   EXPECT_TRUE(Eventually([&] { return TextOf(s.q.at("编辑框2")) == "庄子"; })) << TextOf(s.q.at("编辑框2"));
   EXPECT_TRUE(s.WaitNoList());
 
-  // A click on the scroll bar's lower arrow scrolls a line and leaves the focus in the box; a click then
-  // chooses the line now last in view.
+  // The wheel scrolls the list, and back; the box keeps the focus.
   s.ClearBox();
   ASSERT_TRUE(s.Press({"z", "h"}));
   ASSERT_EQ(s.WaitLines(kZh), kZh);
   list = FindList(s.app);
   GetWindowRect(list, &frame);
+  ASSERT_TRUE(XWheel(frame.left + 20, frame.top + 20, 1));
+  EXPECT_TRUE(Eventually([&] { return AskList(list, LB_GETTOPINDEX) > 0; })) << "the wheel turned down";
+  ASSERT_TRUE(XWheel(frame.left + 20, frame.top + 20, -1));
+  EXPECT_TRUE(Eventually([&] { return AskList(list, LB_GETTOPINDEX) == 0; })) << "and up";
+  EXPECT_EQ(s.Focus(), s.box());
+  // A click on the scroll bar's lower arrow scrolls a line and leaves the focus in the box; a click then
+  // chooses the line now last in view.
   const int bar = GetSystemMetrics(SM_CXVSCROLL), arrow = GetSystemMetrics(SM_CYVSCROLL);
   XClick(frame.right - 1 - bar / 2, frame.bottom - 1 - arrow / 2);
   EXPECT_TRUE(Eventually([&] { return AskList(list, LB_GETTOPINDEX) == 1; })) << AskList(list, LB_GETTOPINDEX);
