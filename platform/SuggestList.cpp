@@ -18,6 +18,7 @@ namespace {
 constexpr UINT_PTR kListSubclassId = 1;
 constexpr UINT_PTR kWorkTimer = 1;
 constexpr int kWidestList = 480;  // pixels
+constexpr int kShownLines = 8;    // the list's height; a scroll bar reaches the rest
 
 }  // namespace
 
@@ -90,18 +91,22 @@ void SuggestList::Place() {
   const HWND popup = popup_.Get();
   RECT r;
   GetWindowRect(box_.hwnd, &r);
+  const bool scrolls = items_.size() > static_cast<size_t>(kShownLines);
+  // The scroll bar takes room beside the lines.
+  const int bar = scrolls ? GetSystemMetrics(SM_CXVSCROLL) : 0;
   int width = r.right - r.left;
   {
     os::WindowDc dc(popup);
     os::ScopedSelect font(dc.Get(), reinterpret_cast<HGDIOBJ>(SendMessageW(popup, WM_GETFONT, 0, 0)));
     for (const Suggestion& s : items_) {
+      if (width >= kWidestList) break;  // as wide as it gets: the other lines need not be measured
       const std::wstring line = base::TextToWide(s.line);
       SIZE size{};
       GetTextExtentPoint32W(dc.Get(), line.c_str(), static_cast<int>(line.size()), &size);
-      width = std::max(width, std::min(kWidestList, static_cast<int>(size.cx) + 12));
+      width = std::max(width, std::min(kWidestList, static_cast<int>(size.cx) + 12 + bar));
     }
   }
-  const int lines = static_cast<int>(items_.size());
+  const int lines = std::min(static_cast<int>(items_.size()), kShownLines);
   const int itemHeight = static_cast<int>(SendMessageW(popup, LB_GETITEMHEIGHT, 0, 0));
   const int height = lines * itemHeight + 2 * GetSystemMetrics(SM_CYBORDER);
   MONITORINFO mi{sizeof mi};
@@ -128,11 +133,20 @@ void SuggestList::Show(std::vector<Suggestion> items) {
   }
   SendMessageW(popup, WM_SETREDRAW, FALSE, 0);
   SendMessageW(popup, LB_RESETCONTENT, 0, 0);
+  // Room for every line at once, not grown line by line: a few names may match thousands.
+  size_t bytes = 0;
+  for (const Suggestion& s : items_) bytes += (s.line.size() + 1) * sizeof(wchar_t);
+  SendMessageW(popup, LB_INITSTORAGE, items_.size(), static_cast<LPARAM>(bytes));
   int keep = -1;
+  // Through the list box's own procedure, not SendMessage: under Wine every message to a window subclassed
+  // with SetWindowSubclass looks its subclass up with GetProp, a round trip to the server, and thousands of
+  // lines took a second and more.
   for (size_t i = 0; i < items_.size(); ++i) {
-    SendMessageW(popup, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(base::TextToWide(items_[i].line).c_str()));
+    CallWindowProcW(listBoxProc_, popup, LB_ADDSTRING, 0,
+                    reinterpret_cast<LPARAM>(base::TextToWide(items_[i].line).c_str()));
     if (keep < 0 && !selected.empty() && items_[i].value == selected) keep = static_cast<int>(i);
   }
+  // Also scrolls the chosen line into view.
   SendMessageW(popup, LB_SETCURSEL, static_cast<WPARAM>(keep), 0);
   SendMessageW(popup, WM_SETREDRAW, TRUE, 0);
   Place();
@@ -209,10 +223,12 @@ LRESULT CALLBACK SuggestList::ListProc(HWND popup, UINT msg, WPARAM wp, LPARAM l
 bool SuggestList::MakePopup() {
   if (popup_) return true;
   HWND popup = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, L"LISTBOX", L"",
-                               WS_POPUP | WS_BORDER | LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT, 0, 0,
+                               WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS |
+                                   LBS_NOINTEGRALHEIGHT, 0, 0,
                                0, 0, window_.hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!popup) return false;
   popup_.Reset(popup);
+  listBoxProc_ = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(popup, GWLP_WNDPROC));
   SendMessageW(popup, WM_SETFONT, SendMessageW(box_.hwnd, WM_GETFONT, 0, 0), FALSE);
   SetWindowSubclass(popup, ListProc, kListSubclassId, reinterpret_cast<DWORD_PTR>(this));
   return true;
@@ -242,9 +258,14 @@ bool SuggestList::HandleEditMessage(UINT msg, WPARAM wp) {
       if (!IsOpen()) return false;
       const int count = static_cast<int>(items_.size());
       const int current = Selected();
-      if (wp == VK_DOWN || wp == VK_UP) {
-        const int next = wp == VK_DOWN ? std::min(current + 1, count - 1) : std::max(current - 1, 0);
-        SendMessageW(popup_.Get(), LB_SETCURSEL, static_cast<WPARAM>(next), 0);
+      // A line, or a page of the list; LB_SETCURSEL scrolls the chosen line into view.
+      const int step = wp == VK_DOWN || wp == VK_UP ? 1 : kShownLines;
+      if (wp == VK_DOWN || wp == VK_NEXT) {
+        SendMessageW(popup_.Get(), LB_SETCURSEL, static_cast<WPARAM>(std::min(current + step, count - 1)), 0);
+        return true;
+      }
+      if (wp == VK_UP || wp == VK_PRIOR) {
+        SendMessageW(popup_.Get(), LB_SETCURSEL, static_cast<WPARAM>(std::max(current - step, 0)), 0);
         return true;
       }
       if (wp == VK_RETURN) {
@@ -265,6 +286,11 @@ bool SuggestList::HandleEditMessage(UINT msg, WPARAM wp) {
         return true;
       }
       return false;
+    case WM_MOUSEWHEEL:
+      // The box has the focus and gets the wheel: it scrolls the open list.
+      if (!IsOpen()) return false;
+      SendMessageW(popup_.Get(), WM_MOUSEWHEEL, wp, 0);
+      return true;
     case WM_KILLFOCUS:
       Close();
       return false;

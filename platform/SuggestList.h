@@ -1,6 +1,7 @@
 // A drop-down list of suggestions under an edit box, as a combo box shows its list. It is no control of the
 // window's table: a pop-up list box of its own that never takes the activation, while the box keeps the
-// focus and the typing. ↓ and ↑ move the selection, Enter or a click chooses, Esc closes it.
+// focus and the typing. It holds every suggestion, eight lines high, and scrolls through the rest. ↓ and ↑
+// move the selection (PgDn and PgUp by a page), Enter or a click chooses, Esc closes it.
 #pragma once
 
 #include <windows.h>
@@ -68,6 +69,8 @@ class SuggestList {
   WindowState& window_;
   const ControlState& box_;
   os::UniqueWindow popup_;  // also while hidden: it keeps the timer of the further work
+  // The list box's own procedure, under the subclass: the lines are added through it (see Show).
+  WNDPROC listBoxProc_ = nullptr;
   std::vector<Suggestion> items_;
   bool choosing_ = false;   // the box's text is being set to the chosen value
   bool pressed_ = false;    // the mouse went down on a line

@@ -38,7 +38,6 @@ namespace query {
 
 namespace {
 
-constexpr size_t kShownSuggestions = 8;
 constexpr size_t kBatch = 32;             // records read between two hand-overs to the window's thread
 constexpr size_t kCachedBatch = 2048;     // numbers taken from the cache between two hand-overs
 // Numbers read from a record written this shortly before are not kept between runs (FAT's step is 2 s).
@@ -398,7 +397,7 @@ struct Contacts {
   size_t unread = 0;           // contacts whose numbers are still to come
   std::vector<size_t> fresh;   // contacts whose numbers came since the hits were made
   std::string shownText;
-  std::optional<suggest::BestHits> shown;
+  std::optional<suggest::HitList> shown;  // its hits point into list
   NumberReader reader;         // last: it goes first
 };
 
@@ -492,6 +491,11 @@ suggest::Rank Match(const suggest::Query& q, const Contact& k) {
   return suggest::Rank::None;
 }
 
+suggest::Hit HitOf(const suggest::Query& q, const Contacts& c, size_t i) {
+  const Contact& k = c.list[i];
+  return {i, Match(q, k), &k.prepared, k.name};
+}
+
 // The number a number match shows: 联系电话 when it holds the digits, else 腾讯QQ.
 const std::string& MatchedNumber(const suggest::Query& q, const Contact& k) {
   return suggest::MatchNumber(q, k.phone) != suggest::Rank::None ? k.phone : k.qq;
@@ -513,16 +517,18 @@ std::vector<platform::Suggestion> SuggestContacts(const std::string& text, bool*
     // and is offered again only when its numbers match where its name did not.
     for (size_t i : c.fresh) {
       const Contact& k = c.list[i];
-      if (suggest::MatchName(q, k.prepared) == suggest::Rank::None) c.shown->Offer({i, Match(q, k), k.prepared.characters});
+      if (suggest::MatchName(q, k.prepared) == suggest::Rank::None) c.shown->Offer(HitOf(q, c, i));
     }
   } else {
-    c.shown.emplace(kShownSuggestions);
+    c.shown.emplace();
     c.shownText = text;
-    for (size_t i = 0; i < c.list.size(); ++i) c.shown->Offer({i, Match(q, c.list[i]), c.list[i].prepared.characters});
+    for (size_t i = 0; i < c.list.size(); ++i) c.shown->Offer(HitOf(q, c, i));
   }
   c.fresh.clear();
+  const std::vector<suggest::Hit>& hits = c.shown->Sorted();
   std::vector<platform::Suggestion> out;
-  for (const suggest::Hit& h : c.shown->Hits()) {
+  out.reserve(hits.size());
+  for (const suggest::Hit& h : hits) {
     const Contact& k = c.list[h.index];
     out.push_back({h.rank == suggest::Rank::Number ? k.name + "  " + MatchedNumber(q, k) : k.name, k.name});
   }

@@ -20,7 +20,7 @@ void StartReadingContacts() noexcept;
 // Asks that thread to end, and waits for the record it is reading.
 void StopReadingContacts() noexcept;
 
-// At most eight contacts for the typed text. The names are listed once, and again only after the record
+// Every contact the typed text matches, in the list's order (suggest::HitList). The names are listed once, and again only after the record
 // folder has changed; *more says that numbers are still to come for this text. While the same text is asked
 // again, only the records read since are matched and merged into its hits.
 std::vector<platform::Suggestion> SuggestContacts(const std::string& text, bool* more);

@@ -41,6 +41,11 @@ std::string Folded(std::string_view text) {
 
 bool Dropped(char32_t c) { return c == U' ' || c == U'\''; }
 
+// Order units: the syllables are numbered in alphabetical order (make-readings.py), so comparing their numbers
+// compares whole syllables: "zhu" before "zhuang". A character without a reading (a Latin letter lower-cased,
+// a digit, a Hanzi the data gives none) comes after all of them, by its code point.
+constexpr char32_t kNoReading = 0x10000;
+
 // What the pinyin walk found: the state bits below, reached with the whole query taken.
 enum : uint8_t {
   kFirstWholeInitials = 1,  // from the first character: the pieces before the last all whole, and all initials
@@ -189,6 +194,7 @@ Name PrepareName(std::string_view name) {
       Name::Unit u{{}, static_cast<uint8_t>(n), {}};
       out.folded.copy(u.bytes, n, i);
       if (c >= 0x80) u.readings = ReadingsOf(c);
+      out.order += u.readings.empty() ? kNoReading + c : static_cast<char32_t>(u.readings.Syllable(0));
       out.units.push_back(u);
     }
     i += n;
@@ -210,16 +216,23 @@ Rank MatchNumber(const Query& query, std::string_view number) {
   return query.digits && number.find(query.pinyin) != std::string_view::npos ? Rank::Number : Rank::None;
 }
 
-void BestHits::Offer(const Hit& hit) {
-  if (hit.rank == Rank::None || limit_ == 0) return;
+void HitList::Offer(const Hit& hit) {
+  if (hit.rank != Rank::None) hits_.push_back(hit);
+}
+
+const std::vector<Hit>& HitList::Sorted() {
+  if (sorted_ == hits_.size()) return hits_;
   const auto before = [](const Hit& a, const Hit& b) {
     if (a.rank != b.rank) return a.rank < b.rank;
-    if (a.characters != b.characters) return a.characters < b.characters;
+    if (const int c = a.name->order.compare(b.name->order)) return c < 0;
+    if (const int c = a.text.compare(b.text)) return c < 0;  // as unsigned bytes
     return a.index < b.index;
   };
-  if (hits_.size() == limit_ && !before(hit, hits_.back())) return;
-  hits_.insert(std::upper_bound(hits_.begin(), hits_.end(), hit, before), hit);
-  if (hits_.size() > limit_) hits_.pop_back();
+  const auto middle = hits_.begin() + static_cast<std::ptrdiff_t>(sorted_);
+  std::sort(middle, hits_.end(), before);
+  std::inplace_merge(hits_.begin(), middle, hits_.end(), before);
+  sorted_ = hits_.size();
+  return hits_;
 }
 
 }  // namespace suggest

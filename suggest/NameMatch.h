@@ -45,6 +45,10 @@ struct Name {
   std::vector<bool> boundary;     // boundary[i]: a character of folded begins (or the text ends) at byte i
   std::vector<Unit> units;        // the characters of folded but spaces and apostrophes
   size_t characters = 0;          // code points
+  // Its place in the list within a rank, one unit a character of units: a Hanzi's first reading by its place
+  // among all syllables, so that names compare syllable by syllable as a phone's contacts do (zhu ge liang
+  // before zhuang zi); a character without a reading after every syllable, by its code point.
+  std::u32string order;
 };
 Name PrepareName(std::string_view name);
 
@@ -52,21 +56,25 @@ Rank MatchName(const Query& query, const Name& name);
 // Rank::Number when the query's digits occur in number, else Rank::None.
 Rank MatchNumber(const Query& query, std::string_view number);
 
-// The best few of all candidates offered, in order: rank, then the shorter name, then the order offered.
+// A match, and what puts it in its place in the list.
 struct Hit {
-  size_t index;  // the caller's
+  size_t index;           // the caller's
   Rank rank;
-  size_t characters;
+  const Name* name;       // its order; it outlives the list
+  std::string_view text;  // the name's own bytes (the program's text): the last tie-break
 };
-class BestHits {
+// Every match offered, in the list's order: rank (the best match first), then the names' order, then their
+// bytes, then the order offered.
+class HitList {
  public:
-  explicit BestHits(size_t limit) : limit_(limit) {}
+  // A hit of Rank::None is no match and is dropped.
   void Offer(const Hit& hit);
-  const std::vector<Hit>& Hits() const { return hits_; }
+  // Those offered since the last call are sorted and merged in: a few more cost no new sort of the rest.
+  const std::vector<Hit>& Sorted();
 
  private:
-  size_t limit_;
   std::vector<Hit> hits_;
+  size_t sorted_ = 0;  // hits_[0, sorted_) are in order
 };
 
 }  // namespace suggest

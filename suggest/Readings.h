@@ -14,14 +14,16 @@ class Readings {
   size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
   std::string_view operator[](size_t i) const;
+  // Reading i's number among all syllables: they are numbered in alphabetical order.
+  uint16_t Syllable(size_t i) const { return ids_[i]; }
 
  private:
   const uint16_t* ids_ = nullptr;
   size_t count_ = 0;
 };
 
-// The readings of a character by its code point (every plane of the ideographs); none for one that is no
-// Hanzi, or has none.
+// The readings of a character by its code point (every plane of the ideographs), the most common first; none
+// for one that is no Hanzi, or has none.
 Readings ReadingsOf(char32_t codePoint);
 
 }  // namespace suggest

@@ -55,8 +55,9 @@ def read_unihan(folder):
             for item in value.split():
                 # kXHC1983 and kTGHZ2013 give "location[,location]:reading".
                 reading = item.rsplit(":", 1)[-1]
-                readings.setdefault(cp, []).append(toneless(reading))
-    return readings
+                readings.setdefault(cp, {}).setdefault(field, []).append(toneless(reading))
+    # In the order of FIELDS: kMandarin's, the most common reading, first.
+    return {cp: [r for f in FIELDS for r in by_field.get(f, [])] for cp, by_field in readings.items()}
 
 
 def read_base_forms(folder):
@@ -110,7 +111,9 @@ def main():
     set_id = {(): 0}
     cp_set = {}
     for cp in sorted(readings):
-        key = tuple(sorted(readings[cp], key=lambda r: syllable_id[r]))
+        # The first reading is the most common one (kMandarin's): the list sorts by it. The others follow in alphabetical order, so that sets differing only in them are shared.
+        first, rest = readings[cp][0], readings[cp][1:]
+        key = (first,) + tuple(sorted(rest, key=lambda r: syllable_id[r]))
         if key not in set_id:
             set_id[key] = len(sets)
             sets.append(key)

@@ -122,17 +122,17 @@ std::vector<platform::Suggestion> Suggest(const std::string& text, bool* more) {
     unread = contacts.size();
   }
   const suggest::Query q = suggest::MakeQuery(Utf8Of(text));
-  suggest::BestHits best(8);
+  suggest::HitList best;
   for (size_t i = 0; i < contacts.size(); ++i) {
     const Contact& k = contacts[i];
     suggest::Rank rank = suggest::MatchName(q, k.prepared);
     if (rank == suggest::Rank::None && q.digits && k.numbersRead &&
         (suggest::MatchNumber(q, k.phone) != suggest::Rank::None || suggest::MatchNumber(q, k.qq) != suggest::Rank::None))
       rank = suggest::Rank::Number;
-    best.Offer({i, rank, k.prepared.characters});
+    best.Offer({i, rank, &k.prepared, k.name});
   }
   std::vector<platform::Suggestion> out;
-  for (const suggest::Hit& h : best.Hits()) {
+  for (const suggest::Hit& h : best.Sorted()) {
     const Contact& k = contacts[h.index];
     const std::string& number = suggest::MatchNumber(q, k.phone) != suggest::Rank::None ? k.phone : k.qq;
     out.push_back({h.rank == suggest::Rank::Number ? k.name + "  " + number : k.name, k.name});

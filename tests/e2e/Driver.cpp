@@ -755,6 +755,12 @@ bool XClick(int x, int y) {
 
 bool XMove(int x, int y) { return XDoTool("mousemove " + std::to_string(x) + " " + std::to_string(y)); }
 
+bool XWheel(int x, int y, int notches) {
+  // X buttons 4 and 5 are the wheel's up and down.
+  return XDoTool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click --repeat " +
+                 std::to_string(notches < 0 ? -notches : notches) + " " + (notches < 0 ? "4" : "5"));
+}
+
 bool XDrag(int x, int y, int dx, int dy) {
   return XDoTool("mousemove " + std::to_string(x) + " " + std::to_string(y) +
                  " mousedown 1 mousemove " + std::to_string(x + dx / 2) + " " + std::to_string(y + dy / 2) +

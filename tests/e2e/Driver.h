@@ -193,6 +193,7 @@ bool XMove(int screenX, int screenY);  // the pointer only, no button
 bool XDoubleClick(int screenX, int screenY);
 bool XDrag(int screenX, int screenY, int dx, int dy);  // left button held
 bool XRightClick(int screenX, int screenY);
+bool XWheel(int screenX, int screenY, int notches);  // notches > 0 turn it down (towards the user)
 // Real input is handled in the order it was given: clicks into the edit box, types a digit at its end and
 // takes it back, waiting for each to show. Every real key and click before it has then been handled, up to a
 // modal loop it opened, which would have taken them instead; false when they did not show.

@@ -26,7 +26,8 @@ TEST(Suggestions, TypedLettersListTheMatchingNamesUnderTheBoxBestFirst) {
   for (const std::string& n : kNames) s.WriteRecord(n, Record(n));
   s.FocusBox();
   ASSERT_TRUE(s.Press({"z"}));
-  EXPECT_EQ(s.WaitLines({"朱", "张三", "张三丰"}), (std::vector<std::string>{"朱", "张三", "张三丰"}));
+  // One rank: in pinyin order.
+  EXPECT_EQ(s.WaitLines({"张三", "张三丰", "朱"}), (std::vector<std::string>{"张三", "张三丰", "朱"}));
   ASSERT_TRUE(s.Press({"s"}));
   EXPECT_EQ(s.WaitLines({"张三", "张三丰"}), (std::vector<std::string>{"张三", "张三丰"}));
   // Directly under the box, at least as wide, and no window of the table: the window's controls are as before.
@@ -94,13 +95,84 @@ TEST(Suggestions, DownAndEnterOrAClickShowTheChosenContact) {
   EXPECT_EQ(gui.hwndActive, s.query);
 }
 
+// 30 contacts, 12 of them matched by "zh", all of one rank, written in no order of theirs.
+const std::vector<std::string> kThirty = {
+    "李四", "周杰", "王五", "庄子", "刘备", "张三丰", "关羽", "诸葛亮", "孙权", "詹天佑", "曹操", "钟馗",
+    "马超", "朱元璋", "吕布", "张三", "貂蝉", "郑和", "司马懿", "章子怡", "陆逊", "祝英台", "鲁肃", "赵四",
+    "甘宁", "孙策", "魏延", "姜维", "邓艾", "杨修"};
+// Syllable by syllable: zhan, zhang san, zhang san feng, zhang zi, ..., zhu ge before zhu ying before zhu yuan,
+// and zhu before zhuang.
+const std::vector<std::string> kZh = {"詹天佑", "张三", "张三丰", "章子怡", "赵四",   "郑和",
+                                      "钟馗",   "周杰", "诸葛亮", "祝英台", "朱元璋", "庄子"};
+
+TEST(Suggestions, MoreThanEightMatchesScrollInPinyinOrder) {
+  Suggesting s;
+  ASSERT_TRUE(s.query);
+  for (const std::string& n : kThirty) s.WriteRecord(n, Record(n));
+  s.FocusBox();
+  ASSERT_TRUE(s.Press({"z", "h"}));
+  ASSERT_EQ(s.WaitLines(kZh), kZh);
+  HWND list = FindList(s.app);
+  ASSERT_TRUE(list);
+  // Eight lines high, with a scroll bar beside them.
+  const LRESULT itemHeight = AskList(list, LB_GETITEMHEIGHT);
+  RECT client, frame;
+  GetClientRect(list, &client);
+  GetWindowRect(list, &frame);
+  EXPECT_EQ(client.bottom, 8 * itemHeight);
+  EXPECT_TRUE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL);
+  EXPECT_EQ(frame.right - frame.left - client.right, GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXBORDER));
+  EXPECT_EQ(AskList(list, LB_GETTOPINDEX), 0);
+  SaveScreenshot("suggestions-zh-twelve");
+
+  // ↓ down to the twelfth: the list scrolls to keep it in view, the box keeps the focus.
+  std::string downs = "Down";
+  for (int i = 1; i < 12; ++i) downs += " Down";
+  ASSERT_TRUE(XKey(downs));
+  EXPECT_TRUE(Eventually([&] { return AskList(list, LB_GETCURSEL) == 11; })) << AskList(list, LB_GETCURSEL);
+  EXPECT_EQ(AskList(list, LB_GETTOPINDEX), 4);
+  EXPECT_EQ(s.Focus(), s.box());
+  SaveScreenshot("suggestions-zh-last");
+  // A page up, and back down to the last; Enter shows it.
+  XKey("Prior");
+  EXPECT_TRUE(Eventually([&] { return AskList(list, LB_GETCURSEL) == 3; })) << AskList(list, LB_GETCURSEL);
+  EXPECT_EQ(AskList(list, LB_GETTOPINDEX), 3);
+  XKey("Next Next Return");
+  EXPECT_TRUE(Eventually([&] { return TextOf(s.q.at("编辑框2")) == "庄子"; })) << TextOf(s.q.at("编辑框2"));
+  EXPECT_TRUE(s.WaitNoList());
+
+  // The wheel scrolls the list, and back; the box keeps the focus.
+  s.ClearBox();
+  ASSERT_TRUE(s.Press({"z", "h"}));
+  ASSERT_EQ(s.WaitLines(kZh), kZh);
+  list = FindList(s.app);
+  GetWindowRect(list, &frame);
+  ASSERT_TRUE(XWheel(frame.left + 20, frame.top + 20, 1));
+  EXPECT_TRUE(Eventually([&] { return AskList(list, LB_GETTOPINDEX) > 0; })) << "the wheel turned down";
+  ASSERT_TRUE(XWheel(frame.left + 20, frame.top + 20, -1));
+  EXPECT_TRUE(Eventually([&] { return AskList(list, LB_GETTOPINDEX) == 0; })) << "and up";
+  EXPECT_EQ(s.Focus(), s.box());
+  // A click on the scroll bar's lower arrow scrolls a line and leaves the focus in the box; a click then
+  // chooses the line now last in view.
+  const int bar = GetSystemMetrics(SM_CXVSCROLL), arrow = GetSystemMetrics(SM_CYVSCROLL);
+  XClick(frame.right - 1 - bar / 2, frame.bottom - 1 - arrow / 2);
+  EXPECT_TRUE(Eventually([&] { return AskList(list, LB_GETTOPINDEX) == 1; })) << AskList(list, LB_GETTOPINDEX);
+  Sync(s.query);
+  EXPECT_EQ(s.Focus(), s.box()) << "a click on the scroll bar leaves the focus in the box";
+  EXPECT_EQ(GetForegroundWindow(), s.query);
+  EXPECT_TRUE(IsWindowVisible(list));
+  XClick(frame.left + 20, frame.top + 1 + static_cast<int>(itemHeight) * 15 / 2);  // the eighth line in view
+  EXPECT_TRUE(Eventually([&] { return TextOf(s.q.at("编辑框2")) == kZh[8]; })) << TextOf(s.q.at("编辑框2"));
+  EXPECT_EQ(s.Focus(), s.box());
+}
+
 TEST(Suggestions, EscClosesTheListFirstThenTheProgram) {
   Suggesting s;
   ASSERT_TRUE(s.query);
   for (const std::string& n : kNames) s.WriteRecord(n, Record(n));
   s.FocusBox();
   ASSERT_TRUE(s.Press({"z"}));
-  ASSERT_EQ(s.WaitLines({"朱", "张三", "张三丰"}).size(), 3u);
+  ASSERT_EQ(s.WaitLines({"张三", "张三丰", "朱"}).size(), 3u);
   XKey("Escape");
   EXPECT_TRUE(s.WaitNoList());
   // A later key, taken after the Esc and after anything the Esc posted: once it has selected the "z", a
@@ -121,7 +193,7 @@ TEST(Suggestions, MovingTheWindowDisablingItOrLeavingTheBoxClosesTheList) {
   Suggesting s;
   ASSERT_TRUE(s.query);
   for (const std::string& n : kNames) s.WriteRecord(n, Record(n));
-  const std::vector<std::string> z = {"朱", "张三", "张三丰"};
+  const std::vector<std::string> z = {"张三", "张三丰", "朱"};
   s.FocusBox();
   ASSERT_TRUE(s.Press({"z"}));
   ASSERT_EQ(s.WaitLines(z), z);
@@ -225,7 +297,7 @@ TEST(Suggestions, ANumberChangedWhileTheProgramWasNotRunningIsFoundByItsNewDigit
     PlaceRecord(s, "李小四", Record("李小四", "", "13857777"), dayAgo);
     s.FocusBox();
     ASSERT_TRUE(s.Press({"1", "3", "8", "5"}));
-    const std::vector<std::string> both = {"张三  13855550000", "李小四  13857777"};
+    const std::vector<std::string> both = {"李小四  13857777", "张三  13855550000"};  // li, then zhang
     ASSERT_EQ(s.WaitLines(both, 10000), both);
     XKey("Escape");
     EXPECT_TRUE(s.WaitNoList());
@@ -248,7 +320,7 @@ TEST(Suggestions, ANumberChangedWhileTheProgramWasNotRunningIsFoundByItsNewDigit
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   s.FocusBox();
   ASSERT_TRUE(s.Press({"1", "3", "8"}));
-  const std::vector<std::string> now = {"张三  13866660000", "李小四  13857777"};
+  const std::vector<std::string> now = {"李小四  13857777", "张三  13866660000"};
   EXPECT_EQ(s.WaitLines(now, 10000), now);
   s.ClearBox();
   ASSERT_TRUE(s.Press({"5", "5", "5", "5"}));
@@ -343,7 +415,9 @@ TEST(Suggestions, TenThousandContactsAnswerEveryKeystroke) {
   const std::vector<std::string> f = sorted({"张三丰", "张三风", "张三福"});
   EXPECT_TRUE(Eventually([&] { return sorted(LinesOf(FindList(s.app))) == f; }, 3000)) << "zhangsanf";
   ASSERT_TRUE(s.Press({"BackSpace"}));
-  EXPECT_TRUE(Eventually([&] { return LinesOf(FindList(s.app)).size() == 8u; }, 3000)) << "zhangsan";
+  // Every 张三 and one of the hundred characters, and after them 13 mixed ones (zhan g san: 张高三).
+  EXPECT_TRUE(Eventually([&] { return AskList(FindList(s.app), LB_GETCOUNT) == 113; }, 3000))
+      << "zhangsan: " << AskList(FindList(s.app), LB_GETCOUNT);
   EXPECT_EQ(TextOf(s.box()), "zhangsan");
   // Typed ahead, with no pause between the keys: they wait while the program answers the first one, and
   // none is lost.

@@ -31,6 +31,13 @@ inline std::vector<std::wstring> WideLinesOf(HWND list) {
   return lines;
 }
 
+// A list box message's answer across processes; LB_ERR when it gives none.
+inline LRESULT AskList(HWND list, UINT msg, WPARAM wp = 0) {
+  DWORD_PTR answer = static_cast<DWORD_PTR>(LB_ERR);
+  if (!list || !SendMessageTimeoutW(list, msg, wp, 0, SMTO_ABORTIFHUNG, 2000, &answer)) return LB_ERR;
+  return static_cast<LRESULT>(answer);
+}
+
 // The lines in GBK.
 inline std::vector<std::string> LinesOf(HWND list) {
   std::vector<std::string> lines;

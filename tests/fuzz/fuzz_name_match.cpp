@@ -17,9 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view number = cut2 == std::string_view::npos ? std::string_view() : rest.substr(cut2 + 1);
   const suggest::Query q = suggest::MakeQuery(typed);
   const suggest::Name n = suggest::PrepareName(name);
-  suggest::BestHits best(8);
-  best.Offer({0, suggest::MatchName(q, n), n.characters});
-  best.Offer({1, suggest::MatchNumber(q, number), n.characters});
+  suggest::HitList hits;
+  hits.Offer({0, suggest::MatchName(q, n), &n, name});
+  hits.Offer({1, suggest::MatchNumber(q, number), &n, number});
+  hits.Sorted();
+  // One order unit a character the walks see.
+  if (n.order.size() != n.units.size()) std::abort();
   // The walks take the bytes of a character for the character: the prepared texts must be well-formed.
   if (!base::IsStrictUtf8(q.text) || !base::IsStrictUtf8(q.pinyin) || !base::IsStrictUtf8(n.folded)) std::abort();
   // Any name typed in full is its own exact match.

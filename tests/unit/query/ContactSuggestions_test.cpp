@@ -102,8 +102,8 @@ struct ContactSuggestions : ::testing::Test {
   }
 };
 
-// Ten contacts whose numbers hold "1380", with names of one to ten characters: ranked by the shorter name, so
-// the order is fixed whatever order the folder lists them in.
+// Ten contacts whose numbers hold "1380", with names of one to ten characters: each name's syllables begin the
+// next one's, so the order is fixed whatever order the folder lists them in. All of them, after the name.
 const std::vector<std::string> kHits = {
     "1380",
     "号  13800138001",
@@ -113,6 +113,9 @@ const std::vector<std::string> kHits = {
     "号号号号号  13800138005",
     "号号号号号号  2138006",
     "号号号号号号号  13800138007",
+    "号号号号号号号号  2138008",
+    "号号号号号号号号号  13800138009",
+    "号号号号号号号号号号  21380010",
 };
 
 void WriteHits(ContactSuggestions& t) {
@@ -133,7 +136,7 @@ TEST_F(ContactSuggestions, NumbersReadFromStartAreMergedIntoTheShownHitsAsTheyCo
   WriteFillers(3000);
   WriteHits(*this);
   query::StartReadingContacts();
-  // Asked at once: the name now, the numbers as they are read, the eight best in the end.
+  // Asked at once: the name now, the numbers as they are read, every match in the end.
   const Suggested first = Ask("1380");
   ASSERT_FALSE(first.lines.empty());
   EXPECT_EQ(first.lines.front(), "1380");
@@ -142,13 +145,14 @@ TEST_F(ContactSuggestions, NumbersReadFromStartAreMergedIntoTheShownHitsAsTheyCo
   EXPECT_FALSE(all.more);
   EXPECT_EQ(all.lines, kHits) << "asked " << asked << " times";
   // The same hits as a match made anew over all that was read.
-  EXPECT_EQ(Ask("138").lines.size(), 8u);
+  EXPECT_EQ(Ask("138").lines.size(), 11u);
   EXPECT_EQ(Ask("1380").lines, kHits);
   // No digits, no "more": the names alone.
   const Suggested name = Ask("hao");
   EXPECT_FALSE(name.more);
   EXPECT_EQ(name.lines, (std::vector<std::string>{"号", "号号", "号号号", "号号号号", "号号号号号", "号号号号号号",
-                                                   "号号号号号号号", "号号号号号号号号"}));
+                                                   "号号号号号号号", "号号号号号号号号", "号号号号号号号号号",
+                                                   "号号号号号号号号号号"}));
 }
 
 TEST_F(ContactSuggestions, ARecordAddedOrChangedAfterTheStartIsReadAgain) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/suggest/GbkLiteral.h"
+
 namespace {
 
 using suggest::Rank;
@@ -26,16 +28,25 @@ Rank RankOf(std::string_view typed, std::string_view name) {
 }
 Rank RankOf(std::u8string_view typed, std::u8string_view name) { return RankOf(Text(typed), Text(name)); }
 
-// The names offered in this order, as the suggestion list shows them (at most limit).
+// The names offered in this order, as the suggestion list shows them; the names' bytes are GBK, as the
+// program's texts are. The first `first` names are offered and listed before the others, as numbers read
+// later are.
 std::vector<std::string> Suggested(std::u8string_view typed, const std::vector<std::u8string_view>& names,
-                                   size_t limit = 8) {
+                                   size_t first = 0) {
   const suggest::Query q = suggest::MakeQuery(Text(typed));
-  suggest::BestHits best(limit);
+  suggest::HitList hits;
   std::vector<suggest::Name> prepared;
-  for (std::u8string_view n : names) prepared.push_back(suggest::PrepareName(Text(n)));
-  for (size_t i = 0; i < prepared.size(); ++i) best.Offer({i, suggest::MatchName(q, prepared[i]), prepared[i].characters});
+  std::vector<std::string> bytes;
+  for (std::u8string_view n : names) {
+    prepared.push_back(suggest::PrepareName(Text(n)));
+    bytes.push_back(Gbk(n));
+  }
+  for (size_t i = 0; i < prepared.size(); ++i) {
+    if (i == first) hits.Sorted();
+    hits.Offer({i, suggest::MatchName(q, prepared[i]), &prepared[i], bytes[i]});
+  }
   std::vector<std::string> out;
-  for (const suggest::Hit& h : best.Hits()) out.push_back(Text(names[h.index]));
+  for (const suggest::Hit& h : hits.Sorted()) out.push_back(Text(names[h.index]));
   return out;
 }
 
@@ -254,22 +265,38 @@ TEST(NameMatch, ListOrder) {
     std::vector<std::u8string_view> shown;
   };
   const Case cases[] = {
-      // rank first, then the shorter name, then the system's order
+      // rank first, then pinyin syllable by syllable
       {u8"san", {u8"张三", u8"三毛", u8"三", u8"李四"}, {u8"三", u8"三毛", u8"张三"}},
-      {u8"zs", {u8"张三丰", u8"赵四", u8"张三", u8"周"}, {u8"赵四", u8"张三", u8"张三丰"}},
+      {u8"zs", {u8"张三丰", u8"赵四", u8"张三", u8"周"}, {u8"张三", u8"张三丰", u8"赵四"}},
       {u8"张", {u8"Tom张", u8"张三丰", u8"张三", u8"张"}, {u8"张", u8"张三", u8"张三丰", u8"Tom张"}},
       {u8"zhang", {u8"长孙无忌", u8"张三", u8"zhangwei"}, {u8"zhangwei", u8"张三", u8"长孙无忌"}},
-      {u8"zh", {u8"赵四", u8"周", u8"张三", u8"zh"}, {u8"zh", u8"周", u8"赵四", u8"张三"}},
-      {u8"zsan", {u8"赵三", u8"张s三", u8"张三"}, {u8"赵三", u8"张三"}},
+      {u8"zh", {u8"赵四", u8"周", u8"张三", u8"zh"}, {u8"zh", u8"张三", u8"赵四", u8"周"}},
+      {u8"zsan", {u8"赵三", u8"张s三", u8"张三"}, {u8"张三", u8"赵三"}},
+      // whole syllables compared, not the letters run together: zhu ge liang, then zhuang zi
+      {u8"zh", {u8"庄子", u8"诸葛亮"}, {u8"诸葛亮", u8"庄子"}},
+      {u8"zhu", {u8"诸葛亮", u8"庄周", u8"朱"}, {u8"朱", u8"诸葛亮", u8"庄周"}},
+      // the first reading, the most common, even where another one matched: 长 is zhang, 曾 ceng
+      {u8"c", {u8"陈", u8"长孙", u8"曹"}, {u8"曹", u8"陈", u8"长孙"}},
+      {u8"z", {u8"赵", u8"曾", u8"张"}, {u8"曾", u8"张", u8"赵"}},
+      // the same pinyin: the GBK bytes (章 D5C2, 张 D5C5; 三 C8FD, 叁 C8FE), whatever the system's order
+      {u8"zhangsan", {u8"张三", u8"章三", u8"张叁"}, {u8"章三", u8"张三", u8"张叁"}},
+      // characters without a reading after every syllable, by code point (letters folded), then the bytes
+      {u8"张", {u8"张a", u8"张A", u8"张1", u8"张三", u8"张"}, {u8"张", u8"张三", u8"张1", u8"张A", u8"张a"}},
+      {u8"l", {u8"Lee", u8"李", u8"lee", u8"刘"}, {u8"Lee", u8"lee", u8"李", u8"刘"}},
+      // the best match stays first, wherever its pinyin would put it
+      {u8"zhu", {u8"诸葛亮", u8"朱", u8"zhu"}, {u8"zhu", u8"朱", u8"诸葛亮"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Suggested(c.typed, c.names), Texts(c.shown)) << reinterpret_cast<const char*>(c.typed);
   }
 }
 
-TEST(NameMatch, AtMostTheLimit) {
-  std::vector<std::u8string_view> names = {u8"张一", u8"张二", u8"张三", u8"张四", u8"张五", u8"张六",
-                                           u8"张七", u8"张八", u8"张九", u8"张"};
-  EXPECT_EQ(Suggested(u8"张", names), Texts({u8"张", u8"张一", u8"张二", u8"张三", u8"张四", u8"张五", u8"张六",
-                                             u8"张七"}));
+TEST(NameMatch, EveryMatchIsListed) {
+  const std::vector<std::u8string_view> names = {u8"张一", u8"张二", u8"张三", u8"张四", u8"张五", u8"张六",
+                                                 u8"张七", u8"张八", u8"张九", u8"张", u8"李四"};
+  const std::vector<std::string> all = Texts({u8"张", u8"张八", u8"张二", u8"张九", u8"张六", u8"张七", u8"张三",
+                                              u8"张四", u8"张五", u8"张一"});
+  EXPECT_EQ(Suggested(u8"张", names), all);
+  // Hits offered after the list was sorted are merged into their places.
+  for (size_t first : {1u, 4u, 9u}) EXPECT_EQ(Suggested(u8"张", names, first), all) << first;
 }

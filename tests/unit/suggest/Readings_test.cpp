@@ -125,3 +125,34 @@ TEST(Readings, ArchaicReadingsStayOut) {
   EXPECT_TRUE(suggest::ReadingsOf(U'a').empty());
   EXPECT_TRUE(ReadingsOfText("\xA1\xA1").empty());  // the ideographic space
 }
+
+// The list sorts a Hanzi by its first reading: the most common one, not the first in alphabetical order.
+TEST(Readings, FirstTheMostCommon) {
+  struct Case {
+    const char8_t* hanzi;
+    const char* first;
+  };
+  const Case cases[] = {
+      {u8"长", "zhang"}, {u8"单", "dan"}, {u8"重", "zhong"}, {u8"曾", "ceng"}, {u8"朝", "chao"},
+      {u8"覃", "tan"},   {u8"区", "qu"},  {u8"能", "neng"},  {u8"张", "zhang"},
+  };
+  for (const Case& c : cases) {
+    const std::u32string point = Utf32(Gbk(c.hanzi));
+    ASSERT_EQ(point.size(), 1u) << c.first;
+    const suggest::Readings r = suggest::ReadingsOf(point[0]);
+    ASSERT_FALSE(r.empty()) << c.first;
+    EXPECT_EQ(r[0], c.first);
+  }
+}
+
+// Syllable numbers follow the alphabet: comparing them compares whole syllables.
+TEST(Readings, SyllablesNumberedInAlphabeticalOrder) {
+  const char8_t* const hanzi[] = {u8"诸", u8"庄", u8"张", u8"赵", u8"阿", u8"啊", u8"左", u8"女", u8"吕"};
+  for (const char8_t* a : hanzi) {
+    for (const char8_t* b : hanzi) {
+      const suggest::Readings ra = suggest::ReadingsOf(Utf32(Gbk(a))[0]), rb = suggest::ReadingsOf(Utf32(Gbk(b))[0]);
+      EXPECT_EQ(ra.Syllable(0) < rb.Syllable(0), ra[0] < rb[0]) << ra[0] << " " << rb[0];
+      EXPECT_EQ(ra.Syllable(0) == rb.Syllable(0), ra[0] == rb[0]) << ra[0] << " " << rb[0];
+    }
+  }
+}
