@@ -2,6 +2,7 @@
 // conversions are the edge's (Charset.h).
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,13 @@ struct CardNotes {
 // 其他 go back to BDAY, ORG, TITLE, ADR, TEL, EMAIL and URL as far as ReadVCardContacts makes the same lines
 // of them again, so the card reads back as the contact. JPEG, PNG and GIF photos go as they are stored; any
 // other form is converted to PNG, and a photo that does not convert is left out (*notes says which).
-std::string WriteVCard(const Contact& c, CardNotes* notes = nullptr);
+// For a card that is not a file (the QR code): no photo, no folding, and fields left out whole; a left-out
+// 其他 takes NOTE with it, and 家庭地址 takes 邮政编码 (they are one ADR).
+struct CardOptions {
+  bool photo = true;
+  bool fold = true;
+  std::array<bool, kFieldCount> leftOut{};
+};
+std::string WriteVCard(const Contact& c, CardNotes* notes = nullptr, const CardOptions& options = {});
 
 }  // namespace interop
