@@ -158,6 +158,37 @@ TEST(QrCode, AnOtherOf20000BytesIsLeftOutAndSaidUnderTheCode) {
   EXPECT_TRUE(WaitDestroyed(qr));
 }
 
+// Names with characters GBK lacks: the title, the text under the code and the card carry them whole.
+TEST(QrCode, ANameGbkLacksIsInTheTitleUnderTheCodeAndInTheCard) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  const std::wstring name = L"刘\u4DAE\u2764\uFE0F";  // 刘䶮❤️: extension A, an emoji with its selector
+  {
+    AddForm add(s);
+    ASSERT_TRUE(add.window);
+    add.Fill({"", "", "", "", "", "", "", "13800000002", "", ""});
+    SetWideTextOf(add.c.at("编辑框2"), name);
+    EXPECT_EQ(add.Create().caption, "温馨提示");
+    add.Close();
+  }
+  SetWideTextOf(s.q.at("编辑框11"), name);
+  PostClick(s.q.at("按钮3"));
+  EXPECT_EQ(AnswerMessageBoxIfAny(s.app, s.query).caption, "");
+  ASSERT_EQ(WideTextOf(s.q.at("编辑框2")), name);
+  ChooseSystemMenuItem(s, "q");
+  HWND qr = s.app.WaitWindow(L"扫码保存到手机 - " + name);
+  ASSERT_TRUE(qr);
+  bool named = false;
+  for (HWND c : ChildrenInZOrder(qr)) named = named || WideTextOf(c) == name;
+  EXPECT_TRUE(named);
+  CaptureToFile(qr, "name.bmp");
+  const std::string n = Utf8(name);
+  EXPECT_EQ(Decode("name.bmp"), "BEGIN:VCARD\r\nVERSION:3.0\r\nN;CHARSET=UTF-8:" + n + ";;;;\r\nFN;CHARSET=UTF-8:" + n +
+                                    "\r\nTEL;TYPE=CELL:13800000002\r\nEND:VCARD\r\n");
+  PostMessageW(qr, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitDestroyed(qr));
+}
+
 // A BMP file of a packed DIB (CF_DIB): the file header in front of it.
 Bytes BmpOfDib(const unsigned char* dib, size_t size) {
   const auto* h = reinterpret_cast<const BITMAPINFOHEADER*>(dib);
