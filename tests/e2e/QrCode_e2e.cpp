@@ -141,6 +141,7 @@ TEST(QrCode, AnOtherOf20000BytesIsLeftOutAndSaidUnderTheCode) {
   ASSERT_TRUE(qr);
   EXPECT_TRUE(ChildWithText(qr, "二维码中没有放下：其他"));
   CaptureToFile(qr, "long.bmp");
+  SaveScreenshot("qr-window-long");
   EXPECT_EQ(Decode("long.bmp"), Utf8(L"BEGIN:VCARD\r\nVERSION:3.0\r\n"
                                      L"N;CHARSET=UTF-8:张三;;;;\r\n"
                                      L"FN;CHARSET=UTF-8:张三\r\n"
