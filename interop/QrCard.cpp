@@ -7,6 +7,7 @@
 
 #include "interop/FieldMapping.h"
 #include "interop/VCard.h"
+#include "interop/ValueRules.h"
 
 namespace interop {
 
@@ -34,9 +35,12 @@ QrCard QrCardOf(const Contact& c, size_t maxBytes) {
   for (const size_t f : LeaveOutOrder()) {
     if (card.text.size() <= maxBytes) break;
     options.leftOut[f] = true;
-    // Only what held something is named; 家庭地址 takes 邮政编码 with it, as one ADR.
-    if (!c.fields[f].empty()) card.leftOut.push_back(f);
-    if (f == kAddress && !c.fields[kPostalCode].empty()) card.leftOut.push_back(kPostalCode);
+    // Only what the card held is named (the writer trims all but 其他); 家庭地址 takes 邮政编码 with it, as one ADR.
+    const auto held = [&c](size_t field) {
+      return field == kOther ? !c.fields[field].empty() : !TrimValue(c.fields[field]).empty();
+    };
+    if (held(f)) card.leftOut.push_back(f);
+    if (f == kAddress && held(kPostalCode)) card.leftOut.push_back(kPostalCode);
     card.text = WriteVCard(c, nullptr, options);
   }
   return card;

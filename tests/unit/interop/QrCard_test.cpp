@@ -74,6 +74,8 @@ TEST(QrCard, LeavesOutWholeFieldsInOrderUntilItFits) {
       {"then the rest in the table's order, empty fields unnamed",
        Make({{kName, "A"}, {kAge, "30"}, {kRelation, big}, {kRemarks, "r"}, {kTelephone, "1"}, {kOther, big}}),
        {kOther, kAge, kRelation}, "其他、年龄、关系"},
+      {"a field of blanks held nothing: not named", Make({{kName, "A"}, {kAge, "  "}, {kTelephone, big}}),
+       {kTelephone}, "联系电话"},
       {"the telephone last",
        Make({{kName, "A"}, {kSex, "男"}, {kRemarks, "r"}, {kQq, "1"}, {kTelephone, big}}),
        {kSex, kRemarks, kQq, kTelephone}, "性别、备注、腾讯QQ、联系电话"},
