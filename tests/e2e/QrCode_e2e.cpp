@@ -243,5 +243,54 @@ TEST(QrCode, SaveWritesAPngAndCopyPutsABitmapThatDecodeToTheSameCard) {
   EXPECT_TRUE(WaitDestroyed(qr));
 }
 
+// A shown dialog of the program other than `except` (the overwrite question over the save dialog).
+struct OtherBox {
+  DWORD pid;
+  HWND except;
+  HWND found;
+};
+BOOL CALLBACK FindOtherBox(HWND h, LPARAM lp) {
+  auto* a = reinterpret_cast<OtherBox*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  if (pid != a->pid || h == a->except || !IsWindowVisible(h) || ClassOf(h) != "#32770") return TRUE;
+  a->found = h;
+  return FALSE;
+}
+
+TEST(QrCode, AFailedSaveIsReportedAndLeavesTheFileAsItWas) {
+  // Under Wine the tests run as root, whom no mode bits stop: a file another handle holds open without
+  // sharing stands for a locked target.
+  Session s;
+  ASSERT_TRUE(s.query);
+  HWND qr = OpenQrWindow(s, kZhang);
+  ASSERT_TRUE(qr);
+  const std::string path = WorkFile("locked.png");
+  ASSERT_TRUE(WriteFileText(path, "old"));
+  MessageBoxInfo m;
+  {
+    const Held held(path);
+    ASSERT_NE(held.h, INVALID_HANDLE_VALUE);
+    PostClick(ChildWithText(qr, "保存为图片(&S)…"));
+    HWND dialog = s.app.WaitDialog();
+    ASSERT_TRUE(dialog);
+    ConfirmFileDialog(dialog, path);
+    OtherBox question{s.app.Pid(), dialog, nullptr};
+    ASSERT_TRUE(Eventually([&] {
+      EnumWindows(FindOtherBox, reinterpret_cast<LPARAM>(&question));
+      return question.found != nullptr;
+    })) << "the overwrite question";
+    PressDialogButton(question.found, IDYES);
+    ASSERT_TRUE(WaitGone(dialog));
+    m = AnswerMessageBox(s.app);
+  }
+  EXPECT_EQ(m.caption, "温馨提示");
+  EXPECT_EQ(m.text, "保存失败！\r\n无法写入文件：" + path + "\r\n文件正被其他程序使用，谢谢！");
+  EXPECT_EQ(ReadFileText(path), "old");
+  EXPECT_TRUE(IsWindow(qr)) << "the window stays for another try";
+  PostMessageW(qr, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitDestroyed(qr));
+}
+
 }  // namespace
 }  // namespace e2e
