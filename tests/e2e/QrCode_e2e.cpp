@@ -159,6 +159,34 @@ TEST(QrCode, AnOtherOf20000BytesIsLeftOutAndSaidUnderTheCode) {
   EXPECT_TRUE(WaitDestroyed(qr));
 }
 
+// A card near the capacity of one code (version 40 and 2,331 bytes at most) is shown whole, in whole pixels a
+// module, with the window on the screen.
+TEST(QrCode, ACardNearTheCapacityStaysWholeAndTheWindowFitsTheScreen) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  Fields f = kZhang;
+  f[9] = std::string(1950, 'x');
+  HWND qr = OpenQrWindow(s, f);
+  ASSERT_TRUE(qr);
+  for (const std::string& t : ChildTexts(qr)) EXPECT_EQ(t.find("二维码中没有放下"), std::string::npos) << "all fits";
+  RECT r;
+  GetWindowRect(qr, &r);
+  EXPECT_GE(r.left, 0);
+  EXPECT_GE(r.top, 0);
+  EXPECT_LE(r.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_LE(r.bottom, GetSystemMetrics(SM_CYSCREEN));
+  const Pixels p = CaptureToFile(qr, "large.bmp");
+  EXPECT_GE(ModuleSide(p), 1);
+  std::string want = WholeCard();
+  const std::string twoLines = Utf8(L"第一行\\n第二行");
+  want.replace(want.find(twoLines), twoLines.size(), f[9]);
+  ASSERT_LE(want.size(), 2331u);
+  EXPECT_GT(want.size(), 2300u);
+  EXPECT_EQ(Decode("large.bmp"), want);
+  PostMessageW(qr, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitDestroyed(qr));
+}
+
 // Names with characters GBK lacks: the title, the text under the code and the card carry them whole.
 TEST(QrCode, ANameGbkLacksIsInTheTitleUnderTheCodeAndInTheCard) {
   Session s;
