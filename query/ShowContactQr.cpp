@@ -18,7 +18,7 @@ const char kNoCode[] = "这位联系人的资料太长，无法放进二维码�
 
 }  // namespace
 
-void ShowShownContactQr(platform::Window& window) {
+void ShowContactQr(platform::Window& window) {
   if (!IsContactShown(window)) {
     platform::ShowCommandMessage(kNothingShown);
     return;

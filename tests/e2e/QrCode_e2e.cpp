@@ -243,8 +243,8 @@ TEST(QrCode, SaveWritesAPngAndCopyPutsABitmapThatDecodeToTheSameCard) {
   EXPECT_EQ(TextOf(FileDialogNameBox(dialog)), "张三");
   const std::string png = WorkFile("saved.png");
   ConfirmAndWait(dialog, png);
-  EXPECT_TRUE(Eventually([&] { return FileExists(png); }));
-  EXPECT_TRUE(s.app.WaitNoDialog()) << "no message after a good save";
+  ASSERT_TRUE(Settle(qr)) << "the click's handler, which writes the file once the dialog is gone, has ended";
+  EXPECT_FALSE(s.app.FindDialogShownOrPending()) << "no message after a good save";
   const Bytes bytes = FileBytes(png);
   ASSERT_GE(bytes.size(), 8u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "\x89PNG\r\n\x1A\n");
