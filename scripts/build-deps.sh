@@ -137,8 +137,8 @@ if ! webp_done; then
   cmake --install "$deps/build-webp-$arch" >/dev/null
 fi
 
-# The upstream tarball alone, checked against the .dsc, for a mirror that has it but not Debian's part (qrencode
-# 4.1.1-1 carries no patches to the library).
+# The upstream tarball alone, checked against the .dsc, for a mirror that has it but not Debian's part: the
+# library is then built without Debian's patches, and the output says so.
 unpack_orig() {
   local pkg=$1 dsc orig sum
   dsc=$(ls -r "$deps/$pkg"_*.dsc | head -n 1)
@@ -146,7 +146,7 @@ unpack_orig() {
   sum=$(sed -n '/^Checksums-Sha256:/,/^[^ ]/p' "$dsc" | awk -v f="$(basename "$orig")" '$3 == f { print $1 }')
   [ -n "$sum" ] && echo "$sum  $orig" | sha256sum -c --quiet - || return 1
   tar -xf "$orig" -C "$deps"
-  echo "$pkg: $(basename "$orig") only, its checksum as the .dsc lists it"
+  echo "$pkg: $(basename "$orig") only, its checksum as the .dsc lists it; Debian's patches could not be fetched"
 }
 
 # libqrencode's library is nine C files; its config.h is only the version, given here (the native build does
