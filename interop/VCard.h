@@ -2,6 +2,7 @@
 // conversions are the edge's (Charset.h).
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -72,11 +73,19 @@ struct CardNotes {
   bool controlsDropped = false;  // a value held characters no reader takes (NUL and other controls): left out
 };
 
+// For a card that is not a file (the QR code): no photo, no folding, and fields left out whole; a left-out
+// 其他 takes NOTE with it, and 家庭地址 takes 邮政编码 (they are one ADR).
+struct CardOptions {
+  bool photo = true;
+  bool fold = true;
+  std::array<bool, kFieldCount> leftOut{};
+};
+
 // vCard 3.0: UTF-8 without BOM, CRLF, folded at 75 octets between characters, full escaping, N and FN,
 // ;CHARSET=UTF-8 on every non-ASCII property, no control character but TAB. The labelled lines at the end of
 // 其他 go back to BDAY, ORG, TITLE, ADR, TEL, EMAIL and URL as far as ReadVCardContacts makes the same lines
 // of them again, so the card reads back as the contact. JPEG, PNG and GIF photos go as they are stored; any
 // other form is converted to PNG, and a photo that does not convert is left out (*notes says which).
-std::string WriteVCard(const Contact& c, CardNotes* notes = nullptr);
+std::string WriteVCard(const Contact& c, CardNotes* notes = nullptr, const CardOptions& options = {});
 
 }  // namespace interop

@@ -24,6 +24,7 @@ constexpr uint64_t kMaxConvertedPixels = uint64_t{1} << 24;
 struct CardText {
   std::string out;
   bool controlsDropped = false;
+  bool fold = true;
 
   // Text escaped for a vCard value. ';' only where it separates components (N, ADR, ORG): a single-valued
   // property such as FN or NOTE takes it bare, and readers that do not unescape it there (ical.js) would
@@ -68,7 +69,7 @@ struct CardText {
   void Folded(std::string_view line) {
     constexpr size_t kMax = 75;
     size_t limit = kMax;
-    while (line.size() > limit) {
+    while (fold && line.size() > limit) {
       size_t cut = limit;
       while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
       if (cut == 0) cut = limit;  // no character start at all: not UTF-8, cut where the octets say
@@ -217,15 +218,21 @@ PhotoOutcome PngOfPhoto(const base::Bytes& photo, base::Bytes* png) {
 
 }  // namespace
 
-std::string WriteVCard(const Contact& stored, CardNotes* notes) {
+std::string WriteVCard(const Contact& stored, CardNotes* notes, const CardOptions& options) {
   // The values as our reader gives them back (trimmed, the name one line), so that what NOTE carries for our
   // X- properties is recognised again and a value with blanks at its ends changes nothing else.
   Contact c;
   for (size_t f = 0; f < kFieldCount; ++f) {
     c.fields[f] = f == kName ? NameFromText(stored.fields[f]) : f == kOther ? stored.fields[f] : TrimValue(stored.fields[f]);
   }
-  const base::Bytes& photoBytes = stored.photo;
+  for (size_t f = 0; f < kFieldCount; ++f) {
+    if (f != kName && options.leftOut[f]) c.fields[f].clear();
+  }
+  if (options.leftOut[kAddress]) c.fields[kPostalCode].clear();
+  static const base::Bytes kNoPhoto;
+  const base::Bytes& photoBytes = options.photo ? stored.photo : kNoPhoto;
   CardText card;
+  card.fold = options.fold;
   card.out = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
   const LinesToProperties lines = SplitOther(c);
   card.Property("N", card.Escape(c.fields[kName], true) + ";;;;");
@@ -267,7 +274,7 @@ std::string WriteVCard(const Contact& stored, CardNotes* notes) {
     if (!note.empty()) note += "\r\n";
     note += own;
   }
-  if (!note.empty()) card.Property("NOTE", card.Escape(note));
+  if (!note.empty() && !options.leftOut[kOther]) card.Property("NOTE", card.Escape(note));
 
   PhotoOutcome photo = PhotoOutcome::None;
   const char* type = nullptr;

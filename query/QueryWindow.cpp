@@ -73,6 +73,7 @@ const platform::MenuItemDef kMenu[] = {
     {"导入联系人(&I)…", ImportContacts},
     {"导出全部联系人(&X)…", ExportAllContacts},
     {"把当前联系人导出为名片(&V)…", ExportShownContact, IsContactShown},
+    {"在手机上扫码保存(&Q)…", ShowContactQr, IsContactShown},
     {"大相片缩小显示(&F)", ToggleLargePhotoFit, nullptr, AreLargePhotosFitted},
 };
 

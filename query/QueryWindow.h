@@ -42,6 +42,7 @@ bool IsContactShown(platform::Window& window);
 void ImportContacts(platform::Window& window);
 void ExportAllContacts(platform::Window& window);
 void ExportShownContact(platform::Window& window);
+void ShowContactQr(platform::Window& window);
 void ToggleLargePhotoFit(platform::Window& window);
 bool AreLargePhotosFitted(platform::Window& window);
 // At start: the user's last choice of 大相片缩小显示 for every photo box.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the picture libraries from Debian's source packages into <build>/deps/<arch>, static, for
-# mingw (idempotent): libjpeg-turbo, and zlib, libspng and libwebp (with its demux library) with Debian's patches
-# applied (libwebp's carry its security fixes).
+# Cross-builds the picture libraries and the QR code encoder from Debian's source packages into
+# <build>/deps/<arch>, static, for mingw (idempotent): libjpeg-turbo, and zlib, libspng, libwebp (with its demux
+# library) and libqrencode with Debian's patches applied (libwebp's carry its security fixes).
 # Usage: scripts/build-deps.sh BUILD_DIR [i686|x86_64]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,7 +14,8 @@ jpeg_done() { [ -f "$prefix/lib/cmake/libjpeg-turbo/libjpeg-turboConfig.cmake" ]
 zlib_done() { [ -f "$prefix/lib/libz.a" ]; }
 spng_done() { [ -f "$prefix/lib/libspng.a" ]; }
 webp_done() { [ -f "$prefix/lib/libwebpdemux.a" ]; }
-jpeg_done && zlib_done && spng_done && webp_done && exit 0
+qrencode_done() { [ -f "$prefix/lib/libqrencode.a" ]; }
+jpeg_done && zlib_done && spng_done && webp_done && qrencode_done && exit 0
 
 mkdir -p "$deps" "$prefix/lib" "$prefix/include"
 cd "$deps"
@@ -134,4 +135,32 @@ if ! webp_done; then
     -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF >"$deps/webp-configure-$arch.log"
   cmake --build "$deps/build-webp-$arch" >"$deps/webp-build-$arch.log"
   cmake --install "$deps/build-webp-$arch" >/dev/null
+fi
+
+# The upstream tarball alone, checked against the .dsc, for a mirror that has it but not Debian's part: the
+# library is then built without Debian's patches, and the output says so.
+unpack_orig() {
+  local pkg=$1 dsc orig sum
+  dsc=$(ls -r "$deps/$pkg"_*.dsc | head -n 1)
+  orig=$(ls "$deps/$pkg"_*.orig.tar.* | head -n 1)
+  sum=$(sed -n '/^Checksums-Sha256:/,/^[^ ]/p' "$dsc" | awk -v f="$(basename "$orig")" '$3 == f { print $1 }')
+  [ -n "$sum" ] && echo "$sum  $orig" | sha256sum -c --quiet - || return 1
+  tar -xf "$orig" -C "$deps"
+  echo "$pkg: $(basename "$orig") only, its checksum as the .dsc lists it; Debian's patches could not be fetched"
+}
+
+# libqrencode's library is nine C files; its config.h is only the version, given here (the native build does
+# the same, see CMakeLists.txt).
+if ! qrencode_done; then
+  fetch_source qrencode 2>/dev/null || unpack_orig qrencode
+  src=$(ls -d "$deps"/qrencode-*/ | head -n 1)
+  version=$(basename "$src" | sed 's/^qrencode-//')
+  IFS=. read -r major minor micro <<<"$version"
+  rm -rf "$deps/build-qrencode-$arch" && mkdir -p "$deps/build-qrencode-$arch"
+  for f in bitstream mask mmask mqrspec qrencode qrinput qrspec rsecc split; do
+    $cc -O2 -std=c99 -DSTATIC_IN_RELEASE=static -DMAJOR_VERSION=$major -DMINOR_VERSION=$minor -DMICRO_VERSION=$micro \
+      -DVERSION=\"$version\" -c "$src/$f.c" -o "$deps/build-qrencode-$arch/$f.o"
+  done
+  cp "$src/qrencode.h" "$prefix/include/"
+  rm -f "$prefix/lib/libqrencode.a" && $ar rcs "$prefix/lib/libqrencode.a" "$deps/build-qrencode-$arch"/*.o
 fi

@@ -5,7 +5,7 @@ set -euo pipefail
 need=(wine wine32:i386 wine64 xvfb xdotool x11-apps g++-mingw-w64-i686 mingw-w64-i686-dev
       binutils-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 nasm imagemagick fonts-wqy-microhei fonts-dejavu-core fonts-hanazono fonts-wine locales attr xauth
       cmake ninja-build googletest libjpeg62-turbo-dev libspng-dev zlib1g-dev libwebp-dev python3 python3-vobject clang
-      libclang-rt-14-dev dpkg-dev zip unicode-data nodejs)
+      libclang-rt-14-dev dpkg-dev zip unicode-data nodejs zbar-tools)
 
 missing=()
 for p in "${need[@]}"; do
