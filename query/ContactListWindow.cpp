@@ -192,11 +192,19 @@ void FilterRows(ListState& s) {
   if (s.index) InvalidateRect(s.index, nullptr, TRUE);
 }
 
+// The list view told the number of shown rows, only when it changed: under Wine the message alone costs
+// tens of milliseconds.
+void SetRowCount(const ListState& s, LPARAM flags) {
+  if (static_cast<size_t>(ListView_GetItemCount(s.list)) != s.shown.size()) {
+    SendMessageW(s.list, LVM_SETITEMCOUNT, s.shown.size(), flags);
+  }
+}
+
 // A new filter: the list from its top, nothing selected.
 void ApplyFilter(ListState& s) {
   FilterRows(s);
   ListView_SetItemState(s.list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-  SendMessageW(s.list, LVM_SETITEMCOUNT, s.shown.size(), 0);
+  SetRowCount(s, 0);
   if (!s.shown.empty()) ListView_SetItemState(s.list, 0, LVIS_FOCUSED, LVIS_FOCUSED);
   ListView_EnsureVisible(s.list, 0, FALSE);
   InvalidateRect(s.list, nullptr, FALSE);
@@ -221,7 +229,7 @@ Kept KeepSelection(const ListState& s) {
 }
 
 void Restore(ListState& s, const Kept& k) {
-  SendMessageW(s.list, LVM_SETITEMCOUNT, s.shown.size(), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+  SetRowCount(s, LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
   ListView_SetItemState(s.list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
   int top = -1;
   for (size_t i = 0; i < s.shown.size(); ++i) {

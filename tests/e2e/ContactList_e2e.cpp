@@ -1,6 +1,7 @@
 // 全部联系人: Ctrl+L in the query window opens every contact in one list, in pinyin order (surnames by their
 // surname reading, Latin names among them, digits last); the filter box narrows it by the suggestions' rules
-// as the user types; Enter shows the contact in the query window; Esc clears the filter, then closes.
+// as the user types; Enter shows the contact in the query window; Esc clears the filter, then closes; Delete
+// asks once for the selection; a contact imported while it is open appears; the letter index jumps.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -184,12 +185,17 @@ TEST(ContactList, FilterByPinyinAndDigitsThenEscClearsThenCloses) {
   EXPECT_TRUE(s.app.Running());
 }
 
-TEST(ContactList, EnterShowsTheContactInTheQueryWindow) {
+TEST(ContactList, OpenedByTheMenuItemEnterShowsTheContactInTheQueryWindow) {
   Session s;
   ASSERT_TRUE(s.query);
   s.WriteRecord("诸葛亮", Record("诸葛亮", "13800138000"));
   s.WriteRecord("庄子", Record("庄子", "13912345678", "10001"));
-  const ListWindow w(OpenList(s));
+  // The window's own right-click menu, its first item 全部联系人(&A)…, by its access key.
+  ASSERT_TRUE(WaitForeground(s.query));
+  RECT r{};
+  GetWindowRect(s.query, &r);
+  ASSERT_TRUE(ChooseMenuItem(s.app, [&] { XRightClick(r.left + 700, r.top + 140); }, "a"));
+  const ListWindow w(s.app.WaitWindow(kTitle));
   ASSERT_TRUE(w.window);
   ASSERT_EQ(w.WaitNames({"诸葛亮", "庄子"}).size(), 2u);
   ASSERT_TRUE(WaitForeground(w.window));
