@@ -89,6 +89,7 @@ struct ListState {
   size_t sortColumn = 0;     // by the name's pinyin
   bool descending = false;
   store::RecordFolderWatch watch;
+  HWND focus = nullptr;  // the control that had the focus when the window was last deactivated
 };
 
 HWND g_open = nullptr;  // the one open list
@@ -376,7 +377,7 @@ void PressEscape(HWND hwnd, ListState& s) {
 }
 
 // The keys of the filter box and the list that the window takes: Esc, Enter, Tab, and ↓ from the filter.
-LRESULT CALLBACK ChildKeys(HWND child, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+LRESULT TakeChildKey(HWND child, UINT msg, WPARAM wp, LPARAM lp) {
   HWND top = GetParent(child);
   ListState* s = StateOf(top);
   if (s && msg == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
@@ -417,6 +418,15 @@ LRESULT CALLBACK ChildKeys(HWND child, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
     }
   }
   return DefSubclassProc(child, msg, wp, lp);
+}
+
+LRESULT CALLBACK ChildKeys(HWND child, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  try {
+    return TakeChildKey(child, msg, wp, lp);
+  } catch (...) {
+    platform::ReportException("the contact list");
+    return 0;
+  }
 }
 
 void Layout(HWND hwnd, const ListState& s) {
@@ -664,7 +674,13 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       reinterpret_cast<MINMAXINFO*>(lp)->ptMinTrackSize = POINT{kMinWidth, kMinHeight};
       return 0;
     case WM_ACTIVATE:
-      if (s && LOWORD(wp) != WA_INACTIVE) SetFocus(s->filter);
+      // The focus comes back where it was: the filter box at first.
+      if (s && LOWORD(wp) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus == s->filter || focus == s->list) s->focus = focus;
+      } else if (s) {
+        SetFocus(s->focus ? s->focus : s->filter);
+      }
       return 0;
     case WM_COMMAND:
       if (s && reinterpret_cast<HWND>(lp) == s->filter && HIWORD(wp) == EN_CHANGE) ApplyFilter(*s);
