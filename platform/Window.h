@@ -76,6 +76,7 @@ struct MenuItemDef {
   Command command;
   bool (*enabled)(Window&) = nullptr;   // asked each time the menu opens; nullptr: always enabled
   bool (*checked)(Window&) = nullptr;   // set: a checkable item, its mark asked each time the menu opens
+  char ctrlKey = 0;                     // set ('A'..'Z'): Ctrl with that key runs it while the window is active
 };
 
 struct WindowDef {
@@ -99,6 +100,14 @@ struct WindowContext {
 // program's other top-level windows and returns once the window has been destroyed, or the program is
 // ending. The window keeps a copy of the definition and a share of the context.
 bool LoadWindow(const WindowDef& def, HWND owner, bool modal, std::shared_ptr<WindowContext> context = nullptr);
+
+// Inside a catch block at a window procedure of the program's own (`where` names it): the user is told that
+// the operation did not complete — out of memory, or an internal error with the exception's text — and the
+// program goes on.
+void ReportException(const char* where) noexcept;
+
+// The loaded window of that handle; nullptr when it is none, or closed.
+Window* LoadedWindow(HWND hwnd);
 
 // Sets the main-loop flag and runs the loop until the quit request; returns its code.
 int RunMainLoop();

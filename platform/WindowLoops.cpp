@@ -18,13 +18,26 @@ bool IsOpen(const WindowState* w) {
   return std::find(open.begin(), open.end(), w) != open.end();
 }
 
+// Ctrl with the key of one of the window's own menu items runs it, whichever control has the focus.
+bool RunMenuKey(WindowState& w, const MSG& msg) {
+  if (GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0 || GetKeyState(VK_SHIFT) < 0) return false;
+  for (const MenuItemDef& item : w.def.menu) {
+    if (item.ctrlKey == 0 || static_cast<WPARAM>(item.ctrlKey) != msg.wParam) continue;
+    if (!item.enabled || item.enabled(w)) RunCommand(item.command, w);
+    return true;
+  }
+  return false;
+}
+
 // Esc closes the window whichever control has the focus; Tab moves through the tab stops.
 // Enter is left to the control that has the focus.
 bool PreTranslate(const MSG& msg) {
-  if (msg.message != WM_KEYDOWN || (msg.wParam != VK_ESCAPE && msg.wParam != VK_TAB)) return false;
+  if (msg.message != WM_KEYDOWN) return false;
   HWND root = GetAncestor(msg.hwnd, GA_ROOT);
   WindowState* w = root ? FromHandle(root) : nullptr;
   if (!w || !IsOpen(w) || w->hwnd != root) return false;
+  if (msg.wParam >= 'A' && msg.wParam <= 'Z') return RunMenuKey(*w, msg);
+  if (msg.wParam != VK_ESCAPE && msg.wParam != VK_TAB) return false;
   if (msg.wParam == VK_ESCAPE) {
     if (CloseSuggestList(*w)) return true;  // an open suggestion list takes the first Esc
     PostMessageW(root, WM_CLOSE, 0, 0);
@@ -123,6 +136,13 @@ bool LoadWindow(const WindowDef& def, HWND owner, bool modal, std::shared_ptr<Wi
   }
   RunModalLoop(hwnd);
   return true;
+}
+
+Window* LoadedWindow(HWND hwnd) {
+  for (WindowState* w : WindowLoops::Get().open) {
+    if (w->hwnd == hwnd) return w;
+  }
+  return nullptr;
 }
 
 int RunMainLoop() {

@@ -92,9 +92,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 // The focus an activated window gives: the control that had it, else the initial one; false when neither can.
 bool FocusOnActivation(WindowState& w);
 void RunCommand(Command command, Window& w) noexcept;
-// Inside a catch block at such a boundary (`where` names it): the user is told that the operation did not
-// complete — out of memory, or an internal error with the exception's text — and the program goes on.
-void ReportException(const char* where) noexcept;
+// ReportException (platform/Window.h) inside a catch block at such a boundary.
 // A window procedure's answer that no exception crosses: a failure is reported, and the message answered 0.
 template <typename Handle>
 LRESULT AnswerGuarded(const char* where, Handle handle) noexcept {

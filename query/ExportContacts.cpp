@@ -25,6 +25,10 @@ const platform::DialogSpec kExportAllDialog{
     "CSV，用于中文 Windows 的 Outlook，GB18030 编码 (*.csv)|*.csv",
     ".vcf", OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, "导出全部联系人",
 };
+const platform::DialogSpec kExportSelectedDialog{
+    platform::DialogKind::Save, nullptr, kExportAllDialog.filter, ".vcf",
+    OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, "导出选中的联系人",
+};
 const platform::DialogSpec kExportCardDialog{
     platform::DialogKind::Save, nullptr, "vCard 3.0 (*.vcf)|*.vcf", ".vcf",
     OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, "把当前联系人导出为名片",
@@ -61,8 +65,12 @@ void ExportAllContacts(platform::Window& window) {
     platform::ShowCommandMessage(kNothingToExport);
     return;
   }
+  ExportNamedContacts(window.Handle(), names, false);
+}
+
+void ExportNamedContacts(HWND owner, const std::vector<std::string>& names, bool selected) {
   platform::FileChoice choice{kAllFileName, static_cast<int>(transfer::ExportFormat::VCard)};
-  if (!platform::ChooseFile(window.Handle(), kExportAllDialog, &choice)) return;
+  if (!platform::ChooseFile(owner, selected ? kExportSelectedDialog : kExportAllDialog, &choice)) return;
 
   // A typed .vcf or .csv decides over the type left chosen in the dialog.
   const transfer::ExportFormat format =

@@ -4,6 +4,7 @@
 #include <commdlg.h>
 
 #include "contactview/ShowWholePhoto.h"
+#include "query/ContactListWindow.h"
 #include "query/ContactSuggestions.h"
 #include "resources/Resources.h"
 
@@ -69,6 +70,7 @@ const ControlDef kControls[] = {
 
 // Not controls of the window: its right-click menu and the end of its system menu.
 const platform::MenuItemDef kMenu[] = {
+    {"全部联系人(&A)…", OpenContactList, nullptr, nullptr, 'L'},
     {"修改当前联系人(&E)…", ChangeShownContact, IsContactShown},
     {"导入联系人(&I)…", ImportContacts},
     {"导出全部联系人(&X)…", ExportAllContacts},

@@ -43,6 +43,9 @@ void ImportContacts(platform::Window& window);
 void ExportAllContacts(platform::Window& window);
 void ExportShownContact(platform::Window& window);
 void ShowContactQr(platform::Window& window);
+// The named contacts, to a file the user chooses in the save dialog of 导出全部联系人 (selected: titled
+// 导出选中的联系人), with its message after.
+void ExportNamedContacts(HWND owner, const std::vector<std::string>& names, bool selected);
 void ToggleLargePhotoFit(platform::Window& window);
 bool AreLargePhotosFitted(platform::Window& window);
 // At start: the user's last choice of 大相片缩小显示 for every photo box.

@@ -42,9 +42,43 @@ std::string Folded(std::string_view text) {
 bool Dropped(char32_t c) { return c == U' ' || c == U'\''; }
 
 // Order units: the syllables are numbered in alphabetical order (make-readings.py), so comparing their numbers
-// compares whole syllables: "zhu" before "zhuang". A character without a reading (a Latin letter lower-cased,
-// a digit, a Hanzi the data gives none) comes after all of them, by its code point.
+// compares whole syllables: "zhu" before "zhuang". A syllable s is (s + 1) * 32; a Latin letter c, between the
+// syllables before "c" and those from it, is SyllablesBefore("c") * 32 + its place in the alphabet (i and j
+// both come before ji, i first). A character without a reading (a digit, a sign, a Hanzi the data gives none)
+// comes after all of them, by its code point.
+constexpr char32_t kLetterSpan = 32;
 constexpr char32_t kNoReading = 0x10000;
+
+char32_t SyllableUnit(uint16_t syllable) { return (static_cast<char32_t>(syllable) + 1) * kLetterSpan; }
+
+char32_t LetterUnit(char c) {
+  static const std::u32string units = [] {
+    std::u32string u;
+    for (char l = 'a'; l <= 'z'; ++l) {
+      u += SyllablesBefore(std::string_view(&l, 1)) * kLetterSpan + static_cast<char32_t>(l - 'a' + 1);
+    }
+    return u;
+  }();
+  return units[static_cast<size_t>(c - 'a')];
+}
+
+// Surnames a list orders by a reading other than their character's most common one: 曾 is ceng in 曾经 but
+// zeng as a surname. Two-character surnames first, so that 尉迟 is yu chi while 尉 alone is wei. Each reading
+// is one of the character's readings in the table (a test holds every row to it).
+struct Surname {
+  const char8_t* name;   // UTF-8 in both builds (the Windows build compiles plain literals to GBK)
+  const char* readings;  // one syllable a character, space-separated
+};
+constexpr Surname kSurnames[] = {
+    {u8"尉迟", "yu chi"}, {u8"万俟", "mo qi"}, {u8"长孙", "zhang sun"}, {u8"单于", "chan yu"}, {u8"澹台", "tan tai"},
+    {u8"曾", "zeng"},     {u8"单", "shan"},    {u8"解", "xie"},         {u8"查", "zha"},      {u8"仇", "qiu"},
+    {u8"朴", "piao"},     {u8"区", "ou"},      {u8"盖", "ge"},          {u8"乐", "yue"},      {u8"翟", "zhai"},
+    {u8"缪", "miao"},     {u8"覃", "qin"},     {u8"召", "shao"},        {u8"繁", "po"},       {u8"秘", "bi"},
+    {u8"种", "chong"},    {u8"员", "yun"},     {u8"句", "gou"},         {u8"折", "she"},      {u8"隗", "wei"},
+    {u8"阚", "kan"},      {u8"洗", "xian"},    {u8"祭", "zhai"},        {u8"卜", "bu"},       {u8"长", "chang"},
+    {u8"能", "nai"},      {u8"蕃", "pi"},      {u8"番", "pan"},         {u8"粘", "nian"},     {u8"莘", "shen"},
+    {u8"郇", "huan"},     {u8"宓", "mi"},      {u8"柏", "bai"},         {u8"沈", "shen"},     {u8"都", "du"},
+};
 
 // What the pinyin walk found: the state bits below, reached with the whole query taken.
 enum : uint8_t {
@@ -160,6 +194,31 @@ constexpr RankRule kRankRules[] = {
     {Rank::ContainsText, [](const Facts& f) { return ContainsElsewhere(f.name, f.query.text); }},
 };
 
+// The syllable of unit whose text is reading; its first one when it has no such reading.
+uint16_t SyllableOf(const Name::Unit& unit, std::string_view reading) {
+  for (size_t r = 0; r < unit.readings.size(); ++r) {
+    if (unit.readings[r] == reading) return unit.readings.Syllable(r);
+  }
+  return unit.readings.Syllable(0);
+}
+
+// The readings of the surname the name begins with, one a character; none when it begins with no listed one.
+std::vector<std::string_view> SurnameReadings(std::string_view folded) {
+  for (const Surname& s : kSurnames) {
+    const std::string_view name(reinterpret_cast<const char*>(s.name),
+                                std::char_traits<char8_t>::length(s.name));
+    if (folded.substr(0, name.size()) != name) continue;
+    std::vector<std::string_view> out;
+    std::string_view rest = s.readings;
+    for (size_t space; (space = rest.find(' ')) != std::string_view::npos; rest.remove_prefix(space + 1)) {
+      out.push_back(rest.substr(0, space));
+    }
+    out.push_back(rest);
+    return out;
+  }
+  return {};
+}
+
 }  // namespace
 
 Query MakeQuery(std::string_view typed) {
@@ -185,6 +244,7 @@ Name PrepareName(std::string_view name) {
   Name out;
   out.folded = Folded(name);
   out.boundary.assign(out.folded.size() + 1, false);
+  const std::vector<std::string_view> surname = SurnameReadings(out.folded);
   for (size_t i = 0; i < out.folded.size();) {
     out.boundary[i] = true;
     size_t n;
@@ -194,13 +254,28 @@ Name PrepareName(std::string_view name) {
       Name::Unit u{{}, static_cast<uint8_t>(n), {}};
       out.folded.copy(u.bytes, n, i);
       if (c >= 0x80) u.readings = ReadingsOf(c);
-      out.order += u.readings.empty() ? kNoReading + c : static_cast<char32_t>(u.readings.Syllable(0));
+      const size_t at = out.units.size();
+      if (!u.readings.empty()) {
+        const uint16_t syllable = at < surname.size() ? SyllableOf(u, surname[at]) : u.readings.Syllable(0);
+        out.order += SyllableUnit(syllable);
+        if (at == 0) out.letter = static_cast<char>(SyllableText(syllable)[0] - 'a' + 'A');
+      } else if (c < 0x80 && IsLetter(static_cast<char>(c))) {
+        out.order += LetterUnit(static_cast<char>(c));
+        if (at == 0) out.letter = static_cast<char>(c - 'a' + 'A');
+      } else {
+        out.order += kNoReading + c;
+      }
       out.units.push_back(u);
     }
     i += n;
   }
   out.boundary[out.folded.size()] = true;
   return out;
+}
+
+bool ListedBefore(const Name& a, std::string_view aText, const Name& b, std::string_view bText) {
+  if (const int c = a.order.compare(b.order)) return c < 0;
+  return aText < bText;  // std::char_traits<char> compares as unsigned char
 }
 
 Rank MatchName(const Query& query, const Name& name) {
@@ -224,8 +299,8 @@ const std::vector<Hit>& HitList::Sorted() {
   if (sorted_ == hits_.size()) return hits_;
   const auto before = [](const Hit& a, const Hit& b) {
     if (a.rank != b.rank) return a.rank < b.rank;
-    if (const int c = a.name->order.compare(b.name->order)) return c < 0;
-    if (const int c = a.text.compare(b.text)) return c < 0;  // as unsigned bytes
+    if (ListedBefore(*a.name, a.text, *b.name, b.text)) return true;
+    if (ListedBefore(*b.name, b.text, *a.name, a.text)) return false;
     return a.index < b.index;
   };
   const auto middle = hits_.begin() + static_cast<std::ptrdiff_t>(sorted_);

@@ -45,12 +45,19 @@ struct Name {
   std::vector<bool> boundary;     // boundary[i]: a character of folded begins (or the text ends) at byte i
   std::vector<Unit> units;        // the characters of folded but spaces and apostrophes
   size_t characters = 0;          // code points
-  // Its place in the list within a rank, one unit a character of units: a Hanzi's first reading by its place
-  // among all syllables, so that names compare syllable by syllable as a phone's contacts do (zhu ge liang
-  // before zhuang zi); a character without a reading after every syllable, by its code point.
+  // Its place in a list of names, one unit a character of units, as a phone's contacts are ordered: a Hanzi
+  // by its syllable (the surname's reading for a surname at the start, else its first, most common, one),
+  // compared whole, so that zhu ge liang comes before zhuang zi; a Latin letter among the syllables, by its
+  // letter (l before la); any other character, and a Hanzi without a reading, after every syllable, by its code
+  // point. A name that begins with one of those comes after all the others.
   std::u32string order;
+  char letter = '#';  // its letter in the index: 'A'..'Z' by the first syllable or letter, else '#'
 };
 Name PrepareName(std::string_view name);
+
+// Whether a comes before b in a list of names: by their order, then by the names' own bytes (the program's
+// texts, as unsigned bytes).
+bool ListedBefore(const Name& a, std::string_view aText, const Name& b, std::string_view bText);
 
 Rank MatchName(const Query& query, const Name& name);
 // Rank::Number when the query's digits occur in number, else Rank::None.

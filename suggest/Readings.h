@@ -22,6 +22,11 @@ class Readings {
   size_t count_ = 0;
 };
 
+// Syllable id's text.
+std::string_view SyllableText(uint16_t id);
+// How many syllables come before text in alphabetical order: the id of the first one at or after it.
+uint16_t SyllablesBefore(std::string_view text);
+
 // The readings of a character by its code point (every plane of the ideographs), the most common first; none
 // for one that is no Hanzi, or has none.
 Readings ReadingsOf(char32_t codePoint);

@@ -11,7 +11,8 @@ namespace suggest::table {
 inline constexpr size_t kPageSize = 256;
 inline constexpr size_t kBlockCount = 0x400;
 
-extern const char kSyllableText[];        // every syllable, one after the other
+extern const uint16_t kSyllableCount;
+extern const char kSyllableText[];        // every syllable in alphabetical order, one after the other
 extern const uint16_t kSyllableStart[];   // syllable i is kSyllableText[start[i] .. start[i + 1])
 extern const uint16_t kSetStart[];        // reading set j is kSetSyllables[start[j] .. start[j + 1])
 extern const uint16_t kSetSyllables[];

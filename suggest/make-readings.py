@@ -154,6 +154,7 @@ def main():
         for i in range(0, len(text), 100):
             out.write('  "%s"\n' % text[i:i + 100])
         out.write(";\n")
+        out.write("const uint16_t kSyllableCount = %d;\n" % len(syllables))
         out.write("const uint16_t kSyllableStart[%d] = {\n%s\n};\n" % (len(text_starts), rows(text_starts)))
         out.write("const uint16_t kSetStart[%d] = {\n%s\n};\n" % (len(starts), rows(starts)))
         out.write("const uint16_t kSetSyllables[%d] = {\n%s\n};\n" % (max(len(pool), 1), rows(pool or [0])))

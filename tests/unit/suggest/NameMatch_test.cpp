@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -275,13 +276,14 @@ TEST(NameMatch, ListOrder) {
       // whole syllables compared, not the letters run together: zhu ge liang, then zhuang zi
       {u8"zh", {u8"庄子", u8"诸葛亮"}, {u8"诸葛亮", u8"庄子"}},
       {u8"zhu", {u8"诸葛亮", u8"庄周", u8"朱"}, {u8"朱", u8"诸葛亮", u8"庄周"}},
-      // the first reading, the most common, even where another one matched: 长 is zhang, 曾 ceng
+      // a surname's reading, whichever reading matched: 长孙 is zhang sun, 曾 zeng
       {u8"c", {u8"陈", u8"长孙", u8"曹"}, {u8"曹", u8"陈", u8"长孙"}},
       {u8"z", {u8"赵", u8"曾", u8"张"}, {u8"曾", u8"张", u8"赵"}},
       // the same pinyin: the GBK bytes (章 D5C2, 张 D5C5; 三 C8FD, 叁 C8FE), whatever the system's order
       {u8"zhangsan", {u8"张三", u8"章三", u8"张叁"}, {u8"章三", u8"张三", u8"张叁"}},
-      // characters without a reading after every syllable, by code point (letters folded), then the bytes
-      {u8"张", {u8"张a", u8"张A", u8"张1", u8"张三", u8"张"}, {u8"张", u8"张三", u8"张1", u8"张A", u8"张a"}},
+      // Latin letters among the syllables (a before san), folded; other characters after every syllable; then
+      // the bytes
+      {u8"张", {u8"张a", u8"张A", u8"张1", u8"张三", u8"张"}, {u8"张", u8"张A", u8"张a", u8"张三", u8"张1"}},
       {u8"l", {u8"Lee", u8"李", u8"lee", u8"刘"}, {u8"Lee", u8"lee", u8"李", u8"刘"}},
       // the best match stays first, wherever its pinyin would put it
       {u8"zhu", {u8"诸葛亮", u8"朱", u8"zhu"}, {u8"zhu", u8"朱", u8"诸葛亮"}},
@@ -299,4 +301,67 @@ TEST(NameMatch, EveryMatchIsListed) {
   EXPECT_EQ(Suggested(u8"张", names), all);
   // Hits offered after the list was sorted are merged into their places.
   for (size_t first : {1u, 4u, 9u}) EXPECT_EQ(Suggested(u8"张", names, first), all) << first;
+}
+
+TEST(NameMatch, OrderAndLetterOfAllContacts) {
+  // The whole list in order, with each name's letter in the index.
+  struct Row {
+    const char8_t* name;
+    char letter;
+  };
+  const Row rows[] = {
+      {u8"Alice", 'A'},     // a Latin letter before the syllable it begins
+      {u8"阿三", 'A'},
+      {u8"Bob", 'B'},
+      {u8"柏杨", 'B'},      // bai as a surname
+      {u8"卜", 'B'},        // bu
+      {u8"单于", 'C'},      // chan yu
+      {u8"长", 'C'},        // chang alone
+      {u8"陈", 'C'},
+      {u8"程一", 'C'},      // cheng yi twice: the bytes, B3CC before D55C
+      {u8"誠一", 'C'},      // D5 5C: a trail byte that is a backslash
+      {u8"Grace", 'G'},
+      {u8"盖聂", 'G'},      // ge
+      {u8"Ivan", 'I'},      // i and j both come before ji
+      {u8"Jack", 'J'},
+      {u8"纪", 'J'},
+      {u8"Lee", 'L'},
+      {u8"李白", 'L'},
+      {u8"万俟丽", 'M'},    // mo qi
+      {u8"区", 'O'},        // ou
+      {u8"朴", 'P'},        // piao
+      {u8"仇", 'Q'},        // qiu
+      {u8"单", 'S'},        // shan
+      {u8"尉缭", 'W'},      // wei alone
+      {u8"解缙", 'X'},      // xie
+      {u8"尉迟恭", 'Y'},    // yu chi
+      {u8"曾", 'Z'},        // zeng
+      {u8"查", 'Z'},        // zha
+      {u8"长孙无忌", 'Z'},  // zhang sun
+      {u8"诸葛亮", 'Z'},    // zhu ge liang before zhuang zi: whole syllables
+      {u8"庄子", 'Z'},
+      {u8"110", '#'},       // a digit or a sign first: last, by code point
+      {u8"3M", '#'},
+      {u8"@home", '#'},
+      {u8"\u00E9clair", '#'},  // é is no letter of the index
+  };
+  struct Entry {
+    std::string text;
+    std::string gbk;
+    suggest::Name name;
+  };
+  std::vector<Entry> entries;
+  for (const Row& r : rows) {
+    const std::string text = Text(r.name);
+    entries.push_back({text, Gbk(r.name), suggest::PrepareName(text)});
+    EXPECT_EQ(entries.back().name.letter, r.letter) << text;
+  }
+  std::vector<Entry> sorted(entries.rbegin(), entries.rend());
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
+    return suggest::ListedBefore(a.name, a.gbk, b.name, b.gbk);
+  });
+  std::vector<std::string> got, want;
+  for (const Entry& e : sorted) got.push_back(e.text);
+  for (const Entry& e : entries) want.push_back(e.text);
+  EXPECT_EQ(got, want);
 }

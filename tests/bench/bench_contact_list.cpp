@@ -1,0 +1,214 @@
+// Benchmark: the contact list window (全部联系人) at 1,000 and 10,000 contacts, in this process, medians.
+//   open:     from the command until the first rows are painted (the names listed, the shown rows read);
+//   key cold: the first filter keystroke that needs the numbers and texts, every record read once;
+//   key:      a filter keystroke after that ("z", "zs", "138" in turns), until the rows are painted;
+//   sort:     a click on the 姓名 header (by pinyin, the two ways in turns), until painted;
+//   memory:   the working set the open window adds, after the first paint and after every record was read;
+//   and two yardsticks of the list view alone: a new count of rows (LVM_SETITEMCOUNT), and a repaint of the
+//   rows shown. Under Wine both are fixed costs of tens of milliseconds, whatever the number of contacts.
+// Goals at 10,000: open <= 150 ms, key <= 16 ms, sort <= 50 ms, memory <= 30 MB.
+#include <windows.h>
+#include <commctrl.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "os/RunDirectory.h"
+#include "platform/Window.h"
+#include "query/ContactListWindow.h"
+#include "query/QueryWindow.h"
+#include "store/ContactStore.h"
+#include "tests/bench/BenchClock.h"
+#include "tests/bench/BenchStore.h"
+
+namespace {
+
+constexpr int kRounds = 21;
+const int kSizes[] = {1000, 10000};
+
+// A hundred surnames by a hundred given names.
+const char kSurnames[] =
+    "张王李赵刘陈杨黄周吴徐孙胡朱高林何郭马罗梁宋郑谢韩唐冯于董萧程曹袁邓许傅沈曾彭吕苏卢蒋蔡贾丁魏薛叶阎"
+    "余潘杜戴夏钟汪田任姜范方石姚谭廖邹熊金陆郝孔白崔康毛邱秦江史顾侯邵孟龙万段雷钱汤尹黎易常武乔贺赖龚文";
+const char kGiven[] =
+    "三伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉兰萍红鹏飞建国志文辉力斌宇浩凯健俊帆帅旭宁龙林"
+    "欣佳琳雪梅晨阳光春秋冬夏海波清峰岩松柏竹菊荷莲玲珊瑞祥福禄寿喜庆安康乐和顺达成功亮晶星月云山水石金玄黄";
+
+std::string Hanzi(const char* text, int i) { return std::string(text + 2 * i, 2); }
+
+bool MakeStore(const std::string& root, int contacts) {
+  CreateDirectoryA(root.c_str(), nullptr);
+  CreateDirectoryA((root + "\\data").c_str(), nullptr);
+  CreateDirectoryA((root + "\\data\\联系人资料").c_str(), nullptr);
+  store::SetRootForTesting(root);
+  for (int i = 0; i < contacts; ++i) {
+    const std::string name = Hanzi(kSurnames, i % 100) + Hanzi(kGiven, i / 100);
+    char phone[16];
+    std::snprintf(phone, sizeof phone, "139%08d", i * 7919 % 100000000);
+    const std::string text = "[个人信息1]\r\n姓名=" + name + "\r\n[个人信息4]\r\n关系=同学\r\n[个人信息6]\r\n腾讯QQ=" +
+                             std::to_string(100000 + i) + "\r\n[个人信息8]\r\n联系电话=" + phone +
+                             "\r\n[个人信息9]\r\n家庭地址=北京市海淀区\r\n";
+    HANDLE f = CreateFileA(store::ContactRecordPath(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    DWORD put = 0;
+    const bool ok = WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) && put == text.size();
+    CloseHandle(f);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+double WorkingSetMb() {
+  PROCESS_MEMORY_COUNTERS pmc{sizeof(pmc)};
+  GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc));
+  return static_cast<double>(pmc.WorkingSetSize) / (1024.0 * 1024.0);
+}
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+struct Opened {
+  HWND window = nullptr, filter = nullptr, list = nullptr;
+};
+
+// Opens the list and paints it; the time until its first rows are on the screen.
+double Open(platform::Window& query, Opened* out) {
+  const double t0 = bench::NowMs();
+  query::OpenContactList(query);
+  HWND w = FindWindowW(query::kContactListClass, nullptr);
+  if (!w) return -1;
+  UpdateWindow(w);
+  HWND list = FindWindowExW(w, nullptr, WC_LISTVIEWW, nullptr);
+  UpdateWindow(list);
+  const double t = bench::NowMs() - t0;
+  *out = Opened{w, FindWindowExW(w, nullptr, L"Edit", nullptr), list};
+  return t;
+}
+
+double Type(const Opened& o, const wchar_t* text) {
+  const double t0 = bench::NowMs();
+  SetWindowTextW(o.filter, text);  // EN_CHANGE comes back at once: the filter runs inside
+  UpdateWindow(o.list);
+  return bench::NowMs() - t0;
+}
+
+double ClickNameHeader(const Opened& o) {
+  NMLISTVIEW click{};
+  click.hdr.hwndFrom = o.list;
+  click.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(o.list));
+  click.hdr.code = LVN_COLUMNCLICK;
+  click.iItem = -1;
+  click.iSubItem = 0;
+  const double t0 = bench::NowMs();
+  SendMessageW(o.window, WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+  UpdateWindow(o.list);
+  return bench::NowMs() - t0;
+}
+
+// The window as it is on the screen, as a 24-bit BMP (the benchmark has no skin: the system's look).
+void SaveWindowBmp(HWND w, const std::string& path) {
+  RECT r{};
+  GetWindowRect(w, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bmp) {
+    HGDIOBJ old = SelectObject(dc, bmp);
+    BitBlt(dc, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    SelectObject(dc, old);
+    const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u, image = stride * static_cast<DWORD>(height);
+    BITMAPFILEHEADER file{0x4D42, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + image, 0, 0,
+                          sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f != INVALID_HANDLE_VALUE) {
+      DWORD put = 0;
+      WriteFile(f, &file, sizeof file, &put, nullptr);
+      WriteFile(f, &info.bmiHeader, sizeof info.bmiHeader, &put, nullptr);
+      WriteFile(f, bits, image, &put, nullptr);
+      CloseHandle(f);
+    }
+    DeleteObject(bmp);
+  }
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+}
+
+}  // namespace
+
+int main() {
+  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&icc);
+  const std::string base = os::RunDirectory() + "\\bench-contact-list";
+  CreateDirectoryA(base.c_str(), nullptr);
+  std::printf("%-8s %9s %9s %9s %9s %10s %12s %11s %11s\n", "contacts", "open ms", "key cold", "key ms", "sort ms",
+              "memory MB", "all read MB", "setcount ms", "repaint ms");
+  for (const int size : kSizes) {
+    const std::string root = base + "\\" + std::to_string(size);
+    bench::RemoveStore(root);
+    if (!MakeStore(root, size)) {
+      std::printf("could not make the store of %d contacts\n", size);
+      return 1;
+    }
+    if (!platform::LoadWindow(query::kQueryWindow, nullptr, false)) {
+      std::printf("no query window\n");
+      return 1;
+    }
+    HWND queryHandle = FindWindowW(nullptr, L"\u96C1\u4E66\u5F55 V1.0");
+    platform::Window* query = queryHandle ? platform::LoadedWindow(queryHandle) : nullptr;
+    if (!query) {
+      std::printf("no query window\n");
+      return 1;
+    }
+    Pump();
+    std::vector<double> open, keys, sorts, cold, setCount, repaint;
+    double memory = 0, allRead = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      const double before = WorkingSetMb();
+      Opened o;
+      open.push_back(Open(*query, &o));
+      if (!o.window) {
+        std::printf("the list did not open\n");
+        return 1;
+      }
+      if (round == kRounds / 2) memory = WorkingSetMb() - before;
+      if (round == 0) SaveWindowBmp(o.window, base + "\\contact-list-" + std::to_string(size) + ".bmp");
+      cold.push_back(Type(o, L"138"));  // no name matches: every record read
+      if (round == kRounds / 2) allRead = WorkingSetMb() - before;
+      const wchar_t* const typed[] = {L"z", L"zs", L"138", L""};
+      for (const wchar_t* t : typed) keys.push_back(Type(o, t));
+      sorts.push_back(ClickNameHeader(o));
+      sorts.push_back(ClickNameHeader(o));
+      // The yardsticks: the list view alone, asked for a new count of rows, and repainting its rows.
+      double t0 = bench::NowMs();
+      SendMessageW(o.list, LVM_SETITEMCOUNT, static_cast<WPARAM>(size / 2), 0);
+      setCount.push_back(bench::NowMs() - t0);
+      SendMessageW(o.list, LVM_SETITEMCOUNT, static_cast<WPARAM>(size), 0);
+      UpdateWindow(o.list);
+      t0 = bench::NowMs();
+      InvalidateRect(o.list, nullptr, FALSE);
+      UpdateWindow(o.list);
+      repaint.push_back(bench::NowMs() - t0);
+      DestroyWindow(o.window);
+      Pump();
+    }
+    std::printf("%-8d %9.1f %9.1f %9.2f %9.2f %10.1f %12.1f %11.2f %11.2f\n", size, bench::Median(open),
+                bench::Median(cold), bench::Median(keys), bench::Median(sorts), memory, allRead, bench::Median(setCount),
+                bench::Median(repaint));
+    DestroyWindow(queryHandle);
+    Pump();
+    bench::RemoveStore(root);
+  }
+  return 0;
+}
