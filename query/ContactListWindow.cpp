@@ -42,8 +42,9 @@ const char kRestorable[] = "删除后可以从回收站还原。";
 const char kNotRestorable[] = "删除后无法还原。";
 const char kNotDeleted[] = "删除失败！\r\n以下联系人的文件不存在或无法删除：";
 // The row menu, in this order.
-const char* const kRowMenu[] = {"显示(&O)", "修改(&E)…", "导出选中的联系人(&X)…", "删除(&D)…"};
-enum RowCommand { kShow = 1, kChange, kExport, kDelete };
+const char* const kRowMenu[] = {"显示(&O)", "修改(&E)…", "导出选中的联系人(&X)…", "在手机上扫码保存(&Q)…",
+                                "删除(&D)…"};
+enum RowCommand { kShow = 1, kChange, kExport, kQrCode, kDelete };
 
 const wchar_t kSettingsKey[] = L"Software\\YanShuLu";
 const wchar_t kPlaceValue[] = L"ContactListPlace";  // REG_BINARY: the restored window's RECT, screen coordinates
@@ -550,6 +551,10 @@ void ShowRowMenu(HWND hwnd, ListState& s, POINT at) {
       if (!names.empty()) ExportNamedContacts(hwnd, names, true);
       break;
     }
+    case kQrCode:  // as 修改: the row's contact shown in the query window, then the command of its menu
+      ShowInQueryWindow(s, ChosenRow(s, false));
+      if (platform::Window* query = platform::LoadedWindow(s.owner)) ShowContactQr(*query);
+      break;
     case kDelete:
       DeleteSelected(s);
       break;
