@@ -186,23 +186,7 @@ void ShowQrWindow(HWND owner, const std::string& name, const interop::QrModules&
   AddChild(box.Get(), L"BUTTON", kCloseCaption, WS_TABSTOP | BS_PUSHBUTTON, x, buttonsTop, kButtonW, kButtonH, kCancelId,
            f);
 
-  const OwnerDisabled disabled = DisableOwner(owner);
-  ShowWindow(box.Get(), SW_SHOW);
-  SetForegroundWindow(box.Get());
-  if (first) SetFocus(first);
-  MSG msg;
-  while (!state.done) {
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0) {
-      PostQuitMessage(static_cast<int>(msg.wParam));  // the program ends: hand the request on
-      break;
-    }
-    if (got < 0) break;
-    if (IsDialogMessageW(box.Get(), &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  SetWindowLongPtrW(box.Get(), 0, 0);
+  RunSmallWindow(box.Get(), owner, first, state.done);
 }
 
 }  // namespace platform

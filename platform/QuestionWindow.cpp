@@ -66,24 +66,8 @@ int AskChoice(HWND owner, const char* caption, const std::string& text, std::spa
     if (!first) first = b;
     x += kButtonW + kGap;
   }
-  const OwnerDisabled disabled = DisableOwner(owner);
-  ShowWindow(box.Get(), SW_SHOW);
-  SetForegroundWindow(box.Get());
-  if (first) SetFocus(first);
-  MSG msg;
-  while (!state.done) {
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0) {
-      PostQuitMessage(static_cast<int>(msg.wParam));  // the program ends: hand the request on
-      break;
-    }
-    if (got < 0) break;
-    if (IsDialogMessageW(box.Get(), &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  SetWindowLongPtrW(box.Get(), 0, 0);
-  return state.answer;  // `disabled` ends before `box`: the owner is enabled again when the box goes
+  RunSmallWindow(box.Get(), owner, first, state.done);
+  return state.answer;
 }
 
 }  // namespace platform

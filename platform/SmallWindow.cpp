@@ -54,4 +54,24 @@ OwnerDisabled DisableOwner(HWND owner) {
 
 HFONT SmallWindowFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
+void RunSmallWindow(HWND box, HWND owner, HWND first, const bool& done) {
+  const OwnerDisabled disabled = DisableOwner(owner);
+  ShowWindow(box, SW_SHOW);
+  SetForegroundWindow(box);
+  if (first) SetFocus(first);
+  MSG msg;
+  while (!done) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) {
+      PostQuitMessage(static_cast<int>(msg.wParam));  // the program ends: hand the request on
+      break;
+    }
+    if (got < 0) break;
+    if (IsDialogMessageW(box, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  SetWindowLongPtrW(box, 0, 0);
+}
+
 }  // namespace platform

@@ -36,4 +36,10 @@ using OwnerDisabled = os::UniqueHandle<OwnerEnableTraits>;
 // Disables the owner; it gets back its state (and with it the activation) when the result ends.
 OwnerDisabled DisableOwner(HWND owner);
 
+// Shows the window over its disabled owner, the focus on first, and runs its messages (Tab and the buttons'
+// keys as in a dialog) until done is set or the program ends (the quit request is handed on). The window's
+// extra pointer is cleared after, and the owner is enabled again before the caller destroys the window, so
+// that the activation goes back to it.
+void RunSmallWindow(HWND box, HWND owner, HWND first, const bool& done);
+
 }  // namespace platform
