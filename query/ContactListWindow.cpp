@@ -23,6 +23,7 @@
 
 #include "base/Text.h"
 #include "os/RecycleBin.h"
+#include "os/UserSettings.h"
 #include "platform/MessageBox.h"
 #include "query/QueryWindow.h"
 #include "resources/Resources.h"
@@ -46,7 +47,6 @@ const char* const kRowMenu[] = {"显示(&O)", "修改(&E)…", "导出选中的�
                                 "删除(&D)…"};
 enum RowCommand { kShow = 1, kChange, kExport, kQrCode, kDelete };
 
-const wchar_t kSettingsKey[] = L"Software\\YanShuLu";
 const wchar_t kPlaceValue[] = L"ContactListPlace";  // REG_BINARY: the restored window's RECT, screen coordinates
 constexpr wchar_t kIndexClass[] = L"YslLetterIndex";
 constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ#";
@@ -624,25 +624,13 @@ LRESULT Notify(ListState& s, const NMHDR& n) {
 void SavePlace(HWND hwnd) {
   WINDOWPLACEMENT place{sizeof(place)};
   if (!GetWindowPlacement(hwnd, &place)) return;
-  HKEY key;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS) {
-    return;
-  }
-  RegSetValueExW(key, kPlaceValue, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&place.rcNormalPosition),
-                 sizeof(RECT));
-  RegCloseKey(key);
+  os::WriteUserSetting(kPlaceValue, REG_BINARY, &place.rcNormalPosition, sizeof(RECT));
 }
 
 // The place kept, when it is one: at least the minimum size, and on a screen there is now.
 bool SavedPlace(RECT* out) {
-  HKEY key;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
   RECT r{};
-  DWORD type = 0, size = sizeof(r);
-  const LSTATUS read = RegQueryValueExW(key, kPlaceValue, nullptr, &type, reinterpret_cast<BYTE*>(&r), &size);
-  RegCloseKey(key);
-  if (read != ERROR_SUCCESS || type != REG_BINARY || size != sizeof(r)) return false;
+  if (!os::ReadUserSetting(kPlaceValue, REG_BINARY, &r, sizeof(r))) return false;
   if (r.right - r.left < kMinWidth || r.bottom - r.top < kMinHeight) return false;
   if (!MonitorFromRect(&r, MONITOR_DEFAULTTONULL)) return false;
   *out = r;
