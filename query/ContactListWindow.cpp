@@ -1,6 +1,7 @@
 // The contact list: a filter box, a virtual report list view and a status line in a resizable window of its
-// own, owned by the query window. Names come from the folder listing; the other columns are read from a
-// record only when its row is shown (LVN_GETDISPINFO), or when the filter needs its numbers or its text.
+// own, owned by the query window. Names and numbers come from what the search box's suggestions listed and
+// read; the other columns are read from a record when its row is shown (LVN_GETDISPINFO), and every record
+// on a thread of its own once a filter or a sort needs them all, with its progress in the status line.
 // Enter or a double-click shows the contact in the query window as a search would. Esc clears the filter,
 // then closes. A letter index on the right jumps to the first name under a letter. The record folder's watch,
 // asked twice a second, brings in what this or another window or copy of the program changed, keeping the
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -25,6 +27,8 @@
 #include "os/RecycleBin.h"
 #include "os/UserSettings.h"
 #include "platform/MessageBox.h"
+#include "query/ContactFieldReader.h"
+#include "query/ContactSuggestions.h"
 #include "query/QueryWindow.h"
 #include "resources/Resources.h"
 #include "store/ContactListing.h"
@@ -41,6 +45,9 @@ const char kAsk[] = "确实要删除选中的 ";
 const char kAskEnd[] = " 位联系人吗？\r\n";
 const char kRestorable[] = "删除后可以从回收站还原。";
 const char kNotRestorable[] = "删除后无法还原。";
+// kReading + the records read + " / " + all of them + kReadingEnd, while they are read for a filter or a sort.
+const char kReading[] = "正在读取 ";
+const char kReadingEnd[] = "…";
 const char kNotDeleted[] = "删除失败！\r\n以下联系人的文件不存在或无法删除：";
 // The row menu, in this order.
 const char* const kRowMenu[] = {"显示(&O)", "修改(&E)…", "导出选中的联系人(&X)…", "在手机上扫码保存(&Q)…",
@@ -54,6 +61,7 @@ constexpr int kLetterCount = 27;
 constexpr int kIndexWidth = 22;
 constexpr UINT_PTR kWatchTimer = 1;
 constexpr UINT kWatchMs = 500;
+constexpr UINT kFieldsRead = WM_APP + 1;  // the reader has records read
 
 constexpr int kWidth = 760, kHeight = 520;        // outer size at first opening
 constexpr int kMinWidth = 420, kMinHeight = 260;  // outer size
@@ -77,18 +85,26 @@ struct Row {
   uint64_t lastWrite = 0, size = 0;  // the record's, as listed: read columns stay while they are the same
   std::wstring wideName;
   suggest::Name prepared;
-  bool read = false;
+  bool read = false;                             // every column
+  bool numbersKnown = false;                     // phone and qq, from the suggestions or read here
   std::array<std::wstring, kColumnCount> cells;  // [0] unused: the name is wideName
+  std::array<std::u32string, kColumnCount> keys; // their places in a sort, as a name's (suggest::Name::order)
+  std::wstring text;                             // the cells for the filter, Latin letters lower-cased
   std::string phone, qq;                         // for the filter's digits
 };
 
 struct ListState {
   HWND owner = nullptr;  // the query window
   HWND filter = nullptr, list = nullptr, status = nullptr, index = nullptr;
-  std::vector<Row> rows;     // in list order
-  std::vector<size_t> shown; // indexes into rows, in list order
-  size_t sortColumn = 0;     // by the name's pinyin
+  std::vector<Row> rows;      // by the name's pinyin
+  std::unordered_map<std::string, size_t> byName;  // into rows
+  std::vector<size_t> order;  // indexes into rows, in the sort column's order
+  std::vector<size_t> shown;  // those of order the filter keeps
+  size_t sortColumn = 0;      // by the name's pinyin
   bool descending = false;
+  size_t unread = 0;          // rows not read whole
+  std::unique_ptr<ContactFieldReader> reader;
+  bool reading = false;       // the reader was asked for every unread row
   store::RecordFolderWatch watch;
   HWND focus = nullptr;  // the control that had the focus when the window was last deactivated
 };
@@ -97,54 +113,86 @@ HWND g_open = nullptr;  // the one open list
 
 ListState* StateOf(HWND hwnd) { return reinterpret_cast<ListState*>(GetWindowLongPtrW(hwnd, 0)); }
 
-void ReadRow(Row& r) {
-  if (r.read) return;
-  const std::array<std::string, 10> values = store::ReadContactFields(r.name);
-  for (size_t c = 1; c < kColumnCount; ++c) r.cells[c] = base::TextToWide(values[kColumns[c].field]);
+// Latin letters lower-cased, as the filter compares.
+std::wstring Folded(std::wstring text) {
+  for (wchar_t& ch : text) {
+    if (ch >= L'A' && ch <= L'Z') ch = static_cast<wchar_t>(ch - L'A' + L'a');
+  }
+  return text;
+}
+
+void TakeValues(Row& r, const std::array<std::string, 10>& values) {
+  r.text.clear();
+  for (size_t c = 1; c < kColumnCount; ++c) {
+    const std::string& value = values[kColumns[c].field];
+    r.cells[c] = base::TextToWide(value);
+    r.keys[c] = suggest::PrepareName(base::TextToUtf8(value)).order;
+    r.text += r.cells[c];
+    r.text += L'\n';  // no match runs from one cell into the next
+  }
+  r.text = Folded(std::move(r.text));
   r.phone = values[7];
   r.qq = values[5];
-  r.read = true;
+  r.read = r.numbersKnown = true;
+}
+
+// A shown row the reader has not come to yet: read here, a screenful at most.
+void ReadRow(ListState& s, Row& r) {
+  if (r.read) return;
+  TakeValues(r, store::ReadContactFields(r.name));
+  --s.unread;
 }
 
 bool NameBefore(const Row& a, const Row& b) { return suggest::ListedBefore(a.prepared, a.name, b.prepared, b.name); }
 
-// The rows in the order of the sort column: a column other than the name is read whole first, its ties by
-// the name.
+// The order of the sort column: the names' is the rows' own; another column's texts are ordered as names are
+// (by pinyin), their ties by the name. The other way round is the same order reversed. A row not read yet
+// sorts as empty until it is.
 void SortRows(ListState& s) {
+  s.order.resize(s.rows.size());
+  std::iota(s.order.begin(), s.order.end(), size_t{0});
   const size_t c = s.sortColumn;
   if (c != 0) {
-    for (Row& r : s.rows) ReadRow(r);
+    std::stable_sort(s.order.begin(), s.order.end(),
+                     [&](size_t a, size_t b) { return s.rows[a].keys[c] < s.rows[b].keys[c]; });
   }
-  const auto before = [c](const Row& a, const Row& b) {
-    if (c != 0 && a.cells[c] != b.cells[c]) return a.cells[c] < b.cells[c];
-    return NameBefore(a, b);
-  };
-  if (s.descending) {
-    std::sort(s.rows.begin(), s.rows.end(), [&](const Row& a, const Row& b) { return before(b, a); });
-  } else {
-    std::sort(s.rows.begin(), s.rows.end(), before);
-  }
+  if (s.descending) std::reverse(s.order.begin(), s.order.end());
 }
 
-// The listing; a row read before keeps its columns while its record's time and size are the same.
+// The suggestions' listing; a row read before keeps its columns while its record's time and size are the
+// same.
 void LoadRows(ListState& s) {
   std::unordered_map<std::string, Row> before;
+  before.reserve(s.rows.size());
   for (Row& r : s.rows) before.emplace(r.name, std::move(r));
   s.rows.clear();
-  for (store::ListedContact& c : store::ListContacts()) {
-    const auto it = before.find(c.name);
-    if (it != before.end() && it->second.lastWrite == c.lastWrite && it->second.size == c.size) {
+  std::vector<KnownContact> known = KnownContacts();
+  s.rows.reserve(known.size());
+  for (KnownContact& k : known) {
+    const auto it = before.find(k.name);
+    if (it != before.end() && it->second.lastWrite == k.lastWrite && it->second.size == k.size) {
       s.rows.push_back(std::move(it->second));
       continue;
     }
     Row r;
-    r.wideName = base::TextToWide(c.name);
-    r.prepared = suggest::PrepareName(base::TextToUtf8(c.name));
-    r.name = std::move(c.name);
-    r.lastWrite = c.lastWrite;
-    r.size = c.size;
+    r.wideName = base::TextToWide(k.name);
+    r.prepared = std::move(k.prepared);
+    r.name = std::move(k.name);
+    r.lastWrite = k.lastWrite;
+    r.size = k.size;
+    if (k.numbersRead) {
+      r.numbersKnown = true;
+      r.phone = std::move(k.phone);
+      r.qq = std::move(k.qq);
+    }
     s.rows.push_back(std::move(r));
   }
+  std::sort(s.rows.begin(), s.rows.end(), NameBefore);
+  s.byName.clear();
+  s.byName.reserve(s.rows.size());
+  for (size_t i = 0; i < s.rows.size(); ++i) s.byName.emplace(s.rows[i].name, i);
+  s.unread = static_cast<size_t>(std::count_if(s.rows.begin(), s.rows.end(), [](const Row& r) { return !r.read; }));
+  s.reading = false;  // what the reader was asked for is of the listing before
   SortRows(s);
 }
 
@@ -154,10 +202,13 @@ std::wstring FilterText(const ListState& s) {
   return text;
 }
 
-// "共 10000 位联系人", or "筛选出 12 位，共 10000 位" while a filter is typed.
+// "共 10000 位联系人", or "筛选出 12 位，共 10000 位" while a filter is typed; "正在读取 n / N…" while the
+// records are read for them.
 void ShowCount(const ListState& s, bool filtered) {
   char text[96];
-  if (filtered) {
+  if (s.reading && s.unread > 0 && (filtered || s.sortColumn != 0)) {
+    std::snprintf(text, sizeof text, "%s%zu / %zu%s", kReading, s.rows.size() - s.unread, s.rows.size(), kReadingEnd);
+  } else if (filtered) {
     std::snprintf(text, sizeof text, "筛选出 %zu 位，共 %zu 位", s.shown.size(), s.rows.size());
   } else {
     std::snprintf(text, sizeof text, "共 %zu 位联系人", s.rows.size());
@@ -166,28 +217,43 @@ void ShowCount(const ListState& s, bool filtered) {
 }
 
 // Whether a row matches the typed text: the suggestions' rules for its name and numbers, or the text found
-// in any of its columns.
-bool Matches(Row& r, const suggest::Query& q, const std::wstring& typed) {
+// in any of its columns; of a row not read yet, what is known.
+bool Matches(const Row& r, const suggest::Query& q, const std::wstring& folded) {
   if (suggest::MatchName(q, r.prepared) != suggest::Rank::None) return true;
-  ReadRow(r);
+  if (!r.numbersKnown) return false;
   if (suggest::MatchNumber(q, r.phone) != suggest::Rank::None) return true;
   if (suggest::MatchNumber(q, r.qq) != suggest::Rank::None) return true;
-  for (size_t c = 1; c < kColumnCount; ++c) {
-    if (r.cells[c].find(typed) != std::wstring::npos) return true;
+  return r.read && r.text.find(folded) != std::wstring::npos;
+}
+
+// A filter, or a sort by a column other than the name, needs every record: the reader is asked for those
+// not read yet, once per listing.
+void ReadWhatIsNeeded(ListState& s, bool filtered) {
+  if (s.reading || s.unread == 0 || (!filtered && s.sortColumn == 0)) return;
+  std::vector<FieldsWanted> wanted;
+  wanted.reserve(s.unread);
+  for (const Row& r : s.rows) {
+    if (!r.read) wanted.push_back({r.name, r.lastWrite, r.size});
   }
-  return false;
+  if (s.reader && s.reader->Want(std::move(wanted))) {
+    s.reading = true;
+  } else {
+    for (Row& r : s.rows) ReadRow(s, r);  // no thread to be had: read here, as before there was one
+  }
 }
 
 // The shown rows for the typed text, and the status line.
 void FilterRows(ListState& s) {
   const std::wstring typed = FilterText(s);
-  s.shown.clear();
+  ReadWhatIsNeeded(s, !typed.empty());
   if (typed.empty()) {
-    for (size_t i = 0; i < s.rows.size(); ++i) s.shown.push_back(i);
+    s.shown = s.order;
   } else {
+    s.shown.clear();
     const suggest::Query q = suggest::MakeQuery(base::TextToUtf8(base::WideToText(typed)));
-    for (size_t i = 0; i < s.rows.size(); ++i) {
-      if (Matches(s.rows[i], q, typed)) s.shown.push_back(i);
+    const std::wstring folded = Folded(typed);
+    for (size_t i : s.order) {
+      if (Matches(s.rows[i], q, folded)) s.shown.push_back(i);
     }
   }
   ShowCount(s, !typed.empty());
@@ -258,23 +324,54 @@ void Reload(ListState& s) {
   Restore(s, k);
 }
 
-// A click on a column header: sorted by it, a second click the other way, with the header's arrow.
-void SortBy(ListState& s, size_t column) {
-  const Kept k = KeepSelection(s);
-  s.descending = column == s.sortColumn && !s.descending;
-  s.sortColumn = column;
-  SortRows(s);
-  FilterRows(s);
-  Restore(s, k);
+// The header's arrow on the sort column, up or down.
+void ShowSortArrow(const ListState& s) {
   HWND header = ListView_GetHeader(s.list);
   for (size_t c = 0; c < kColumnCount; ++c) {
     HDITEMW item{};
     item.mask = HDI_FORMAT;
     SendMessageW(header, HDM_GETITEMW, c, reinterpret_cast<LPARAM>(&item));
-    item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
-    if (c == s.sortColumn) item.fmt |= s.descending ? HDF_SORTDOWN : HDF_SORTUP;
+    const int fmt = item.fmt & ~(HDF_SORTUP | HDF_SORTDOWN);
+    item.fmt = fmt | (c == s.sortColumn ? (s.descending ? HDF_SORTDOWN : HDF_SORTUP) : 0);
     SendMessageW(header, HDM_SETITEMW, c, reinterpret_cast<LPARAM>(&item));
   }
+}
+
+// A click on a column header: sorted by it, a second click the other way, with the header's arrow.
+void SortBy(ListState& s, size_t column) {
+  const Kept k = KeepSelection(s);
+  s.descending = column == s.sortColumn && !s.descending;
+  s.sortColumn = column;
+  ReadWhatIsNeeded(s, GetWindowTextLengthW(s.filter) > 0);
+  SortRows(s);
+  FilterRows(s);
+  Restore(s, k);
+  ShowSortArrow(s);
+}
+
+// What the reader has read, taken into the rows still listed as it read them; then the sort and the filter
+// again, with the selection and the view kept.
+void TakeRead(ListState& s) {
+  if (!s.reader) return;
+  const std::vector<FieldsRead> read = s.reader->Take();
+  if (read.empty()) return;
+  for (const FieldsRead& f : read) {
+    const auto it = s.byName.find(f.of.name);
+    if (it == s.byName.end()) continue;
+    Row& r = s.rows[it->second];
+    if (r.read || r.lastWrite != f.of.lastWrite || r.size != f.of.size) continue;
+    TakeValues(r, f.values);
+    --s.unread;
+  }
+  const bool filtered = GetWindowTextLengthW(s.filter) > 0;
+  if (!filtered && s.sortColumn == 0) {
+    ShowCount(s, false);
+    return;
+  }
+  const Kept k = KeepSelection(s);
+  SortRows(s);
+  FilterRows(s);
+  Restore(s, k);
 }
 
 std::vector<std::string> SelectedNames(const ListState& s) {
@@ -430,6 +527,19 @@ LRESULT CALLBACK ChildKeys(HWND child, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
   }
 }
 
+// A second click on a header item soon after the first is a double-click to the header, which sorts
+// nothing: it is taken as the click it is, so that the order turns round. A double-click on a divider still
+// fits the column to its texts.
+LRESULT CALLBACK HeaderClicks(HWND header, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  if (msg == WM_LBUTTONDBLCLK) {
+    HDHITTESTINFO hit{};
+    hit.pt = POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+    SendMessageW(header, HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    if (hit.flags & HHT_ONHEADER) msg = WM_LBUTTONDOWN;
+  }
+  return DefSubclassProc(header, msg, wp, lp);
+}
+
 void Layout(HWND hwnd, const ListState& s) {
   RECT r{};
   GetClientRect(hwnd, &r);
@@ -524,6 +634,8 @@ bool CreateChildren(HWND hwnd, ListState& s) {
   }
   SetWindowSubclass(s.filter, ChildKeys, kSubclassId, 0);
   SetWindowSubclass(s.list, ChildKeys, kSubclassId, 0);
+  SetWindowSubclass(ListView_GetHeader(s.list), HeaderClicks, kSubclassId, 0);
+  ShowSortArrow(s);
   return true;
 }
 
@@ -593,7 +705,7 @@ LRESULT Notify(ListState& s, const NMHDR& n) {
       if (c == 0) {
         item.pszText = r.wideName.data();
       } else if (c < kColumnCount) {
-        ReadRow(r);
+        ReadRow(s, r);
         item.pszText = r.cells[c].data();
       }
       break;
@@ -647,9 +759,16 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_CREATE:
       if (!s || !CreateChildren(hwnd, *s)) return -1;
+      s->reader.reset(new (std::nothrow) ContactFieldReader(hwnd, kFieldsRead));  // none: rows read here
       return 0;
     case WM_TIMER:
-      if (s && wp == kWatchTimer && s->watch.Changed()) Reload(*s);
+      if (s && wp == kWatchTimer) {
+        TakeRead(*s);  // a hand-over whose message could not be posted
+        if (s->watch.Changed()) Reload(*s);
+      }
+      return 0;
+    case kFieldsRead:
+      if (s) TakeRead(*s);
       return 0;
     case WM_DESTROY:
       KillTimer(hwnd, kWatchTimer);

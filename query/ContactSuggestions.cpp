@@ -47,15 +47,7 @@ constexpr double kPieceMilliseconds = 8;  // without the reader: half a frame, s
 constexpr size_t kPhoneField = 7;         // 联系电话
 constexpr size_t kQqField = 5;            // 腾讯QQ
 
-struct Contact {
-  std::string name;
-  suggest::Name prepared;
-  uint64_t lastWrite = 0;
-  uint64_t size = 0;
-  bool numbersRead = false;
-  std::string phone;
-  std::string qq;
-};
+using Contact = KnownContact;
 
 // A record to read, with the last-write time and size its listing gave; and what was read of it. The window
 // takes numbers only for the time and size it listed, so a reading that a later change overtook is dropped.
@@ -537,6 +529,13 @@ std::vector<platform::Suggestion> SuggestContacts(const std::string& text, bool*
 }
 
 void ReadContactNumbers() { CollectNumbers(TheContacts()); }
+
+std::vector<KnownContact> KnownContacts() {
+  Contacts& c = TheContacts();
+  UpdateListing(c);
+  CollectNumbers(c);
+  return c.list;
+}
 
 void ForgetContacts() {
   Contacts& c = TheContacts();

@@ -1,12 +1,25 @@
 // The suggestions of the search box: stored contacts by name, pinyin and number, best first.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/SuggestList.h"
+#include "suggest/NameMatch.h"
 
 namespace query {
+
+// A stored contact as the suggestions know it: its name as listed and prepared, and its numbers once read.
+struct KnownContact {
+  std::string name;
+  suggest::Name prepared;
+  uint64_t lastWrite = 0;  // the record's, as listed
+  uint64_t size = 0;
+  bool numbersRead = false;
+  std::string phone;  // 联系电话
+  std::string qq;     // 腾讯QQ
+};
 
 // The search box's source: suggestions as in SuggestContacts, the chosen name looked up with SearchContact;
 // the numbers are read from the box's making on (StartReadingContacts) until it goes.
@@ -27,6 +40,9 @@ std::vector<platform::Suggestion> SuggestContacts(const std::string& text, bool*
 // Takes the numbers read since the last call. A record read before is read again only when its last-write
 // time or size has changed. Without the reading thread, reads some itself, for a few milliseconds.
 void ReadContactNumbers();
+// Every stored contact in the system's order, with the numbers read so far: the listing the suggestions
+// hold, listed again first when the record folder has changed.
+std::vector<KnownContact> KnownContacts();
 // Stops the reading and forgets all that was listed and read, as a new start would: the numbers cache kept
 // between runs stays.
 void ForgetContacts();

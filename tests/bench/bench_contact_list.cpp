@@ -1,6 +1,10 @@
 // Benchmark: the contact list window (全部联系人) at 1,000 and 10,000 contacts, in this process, medians.
-//   open:     from the command until the first rows are painted (the names listed, the shown rows read);
-//   key cold: the first filter keystroke that needs the numbers and texts, every record read once;
+//   open:     from the command until the first rows are painted (the names listed by the search box's
+//             suggestions before, the shown rows read);
+//   key cold: the first filter keystroke that needs the numbers and texts, until painted: the records are
+//             then read in the background;
+//   read all: from that keystroke until every record is read and the status line says so again, the window
+//             answering all along;
 //   key:      a filter keystroke after that ("z", "zs", "138" in turns), until the rows are painted;
 //   sort:     a click on the 姓名 header (by pinyin, the two ways in turns), until painted;
 //   memory:   the working set the open window adds, after the first paint and after every record was read;
@@ -19,6 +23,7 @@
 #include "tests/bench/BenchNames.h"
 #include "platform/Window.h"
 #include "query/ContactListWindow.h"
+#include "query/ContactSuggestions.h"
 #include "query/QueryWindow.h"
 #include "store/ContactStore.h"
 #include "tests/bench/BenchClock.h"
@@ -68,8 +73,19 @@ void Pump() {
 }
 
 struct Opened {
-  HWND window = nullptr, filter = nullptr, list = nullptr;
+  HWND window = nullptr, filter = nullptr, list = nullptr, status = nullptr;
 };
+
+// Takes the window's messages until its status line no longer says the records are being read.
+double WaitAllRead(const Opened& o, double t0) {
+  for (;;) {
+    wchar_t text[128] = {};
+    GetWindowTextW(o.status, text, 128);
+    if (std::wstring(text).find(L"\u6B63\u5728\u8BFB\u53D6") == std::wstring::npos) return bench::NowMs() - t0;  // 正在读取
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    Pump();
+  }
+}
 
 // Opens the list and paints it; the time until its first rows are on the screen.
 double Open(platform::Window& query, Opened* out) {
@@ -81,7 +97,7 @@ double Open(platform::Window& query, Opened* out) {
   HWND list = FindWindowExW(w, nullptr, WC_LISTVIEWW, nullptr);
   UpdateWindow(list);
   const double t = bench::NowMs() - t0;
-  *out = Opened{w, FindWindowExW(w, nullptr, L"Edit", nullptr), list};
+  *out = Opened{w, FindWindowExW(w, nullptr, L"Edit", nullptr), list, FindWindowExW(w, nullptr, L"Static", nullptr)};
   return t;
 }
 
@@ -144,8 +160,8 @@ int main() {
   InitCommonControlsEx(&icc);
   const std::string base = os::RunDirectory() + "\\bench-contact-list";
   CreateDirectoryA(base.c_str(), nullptr);
-  std::printf("%-8s %9s %9s %9s %9s %10s %12s %11s %11s\n", "contacts", "open ms", "key cold", "key ms", "sort ms",
-              "memory MB", "all read MB", "setcount ms", "repaint ms");
+  std::printf("%-8s %9s %9s %9s %9s %9s %10s %12s %11s %11s\n", "contacts", "open ms", "key cold", "read all",
+              "key ms", "sort ms", "memory MB", "all read MB", "setcount ms", "repaint ms");
   for (const int size : kSizes) {
     const std::string root = base + "\\" + std::to_string(size);
     bench::RemoveStore(root);
@@ -164,7 +180,8 @@ int main() {
       return 1;
     }
     Pump();
-    std::vector<double> open, keys, sorts, cold, setCount, repaint;
+    query::KnownContacts();  // the names listed, as the search box's suggestions list them at the start
+    std::vector<double> open, keys, sorts, cold, readAll, setCount, repaint;
     double memory = 0, allRead = 0;
     for (int round = 0; round < kRounds; ++round) {
       const double before = WorkingSetMb();
@@ -176,7 +193,9 @@ int main() {
       }
       if (round == kRounds / 2) memory = WorkingSetMb() - before;
       if (round == 0) SaveWindowBmp(o.window, base + "\\contact-list-" + std::to_string(size) + ".bmp");
-      cold.push_back(Type(o, L"138"));  // no name matches: every record read
+      const double typed0 = bench::NowMs();
+      cold.push_back(Type(o, L"138"));  // no name matches: every record to be read
+      readAll.push_back(WaitAllRead(o, typed0));
       if (round == kRounds / 2) allRead = WorkingSetMb() - before;
       const wchar_t* const typed[] = {L"z", L"zs", L"138", L""};
       for (const wchar_t* t : typed) keys.push_back(Type(o, t));
@@ -195,8 +214,8 @@ int main() {
       DestroyWindow(o.window);
       Pump();
     }
-    std::printf("%-8d %9.1f %9.1f %9.2f %9.2f %10.1f %12.1f %11.2f %11.2f\n", size, bench::Median(open),
-                bench::Median(cold), bench::Median(keys), bench::Median(sorts), memory, allRead, bench::Median(setCount),
+    std::printf("%-8d %9.1f %9.1f %9.1f %9.2f %9.2f %10.1f %12.1f %11.2f %11.2f\n", size, bench::Median(open),
+                bench::Median(cold), bench::Median(readAll), bench::Median(keys), bench::Median(sorts), memory, allRead, bench::Median(setCount),
                 bench::Median(repaint));
     DestroyWindow(queryHandle);
     Pump();

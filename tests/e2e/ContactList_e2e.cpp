@@ -108,6 +108,39 @@ struct ListWindow {
   }
   std::vector<std::string> Names() const { return Column(0); }
 
+  // Clicks a column's header, as the user would.
+  void ClickHeader(int column) const {
+    const HWND header = ListView_GetHeader(list);
+    RECT r{};
+    GetWindowRect(header, &r);
+    int x = r.left;
+    for (int c = 0; c < column; ++c) x += ListView_GetColumnWidth(list, c);
+    XClick(x + ListView_GetColumnWidth(list, column) / 2, (r.top + r.bottom) / 2);
+  }
+  // The header's sort arrows, a column each: '^' up, 'v' down, '-' none.
+  std::string Arrows() const {
+    std::string out;
+    const HWND header = ListView_GetHeader(list);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(header, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return out;
+    void* remote = VirtualAllocEx(process, nullptr, sizeof(HDITEMW), MEM_COMMIT, PAGE_READWRITE);
+    const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int c = 0; remote && c < count; ++c) {
+      HDITEMW item{};
+      item.mask = HDI_FORMAT;
+      WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+      DWORD_PTR ok = 0;
+      SendMessageTimeoutW(header, HDM_GETITEMW, c, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 5000, &ok);
+      ReadProcessMemory(process, remote, &item, sizeof item, nullptr);
+      out += item.fmt & HDF_SORTUP ? '^' : item.fmt & HDF_SORTDOWN ? 'v' : '-';
+    }
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return out;
+  }
+
   // Waits until the list shows these names (or the time is up), and gives what it shows.
   std::vector<std::string> WaitNames(const std::vector<std::string>& names) const {
     Eventually([&] { return Names() == names; });
@@ -177,7 +210,8 @@ TEST(ContactList, FilterByPinyinAndDigitsThenEscClearsThenCloses) {
   XKey("Escape 1 3 8");  // digits: 联系电话 and 腾讯QQ
   const std::vector<std::string> digits = {"李四", "诸葛亮"};
   EXPECT_EQ(w.WaitNames(digits), digits);
-  EXPECT_EQ(TextOf(w.status), "筛选出 2 位，共 4 位");
+  // Once every record is read (in the background, "正在读取 n / 4…" meanwhile).
+  EXPECT_TRUE(Eventually([&] { return TextOf(w.status) == "筛选出 2 位，共 4 位"; })) << TextOf(w.status);
   XKey("Escape");
   ASSERT_EQ(w.WaitNames(all), all);
   XKey("Escape");
@@ -257,6 +291,90 @@ TEST(ContactList, AContactImportedWhileItIsOpenAppearsAndTheSelectionStays) {
   EXPECT_EQ(w.SelectedNames(), std::vector<std::string>{"张三"});
   EXPECT_EQ(TextOf(w.status), "共 3 位联系人");
   EXPECT_EQ(w.Column(1), (std::vector<std::string>{"", "13500000000", ""}));
+}
+
+std::string RecordWith(const std::string& name, const std::string& relation, const std::string& address,
+                       const std::string& note) {
+  return "[个人信息1]\r\n姓名=" + name + "\r\n[个人信息4]\r\n关系=" + relation + "\r\n[个人信息5]\r\n备注=" + note +
+         "\r\n[个人信息9]\r\n家庭地址=" + address + "\r\n";
+}
+
+TEST(ContactList, AHeaderSortsByItsColumnASecondClickReversesAndTheFilterFindsAnyColumnsText) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  s.WriteRecord("张三", RecordWith("张三", "同事", "上海市", ""));
+  s.WriteRecord("李四", RecordWith("李四", "同学", "北京市海淀区", "VIP客户"));
+  s.WriteRecord("王五", RecordWith("王五", "家人", "北京市朝阳区", ""));
+  s.WriteRecord("赵六", RecordWith("赵六", "同学", "", ""));
+  const ListWindow w(OpenList(s));
+  ASSERT_TRUE(w.window);
+  const std::vector<std::string> byName = {"李四", "王五", "张三", "赵六"};
+  ASSERT_EQ(w.WaitNames(byName), byName);
+  EXPECT_EQ(w.Arrows(), "^-----");
+
+  // 关系 by its pinyin: jia ren, tong shi, tong xue; the two 同学 by their names.
+  w.ClickHeader(3);
+  const std::vector<std::string> byRelation = {"王五", "张三", "李四", "赵六"};
+  EXPECT_EQ(w.WaitNames(byRelation), byRelation);
+  EXPECT_EQ(w.Arrows(), "---^--");
+  EXPECT_TRUE(Eventually([&] { return TextOf(w.status) == "共 4 位联系人"; })) << TextOf(w.status);
+  w.ClickHeader(3);
+  const std::vector<std::string> back(byRelation.rbegin(), byRelation.rend());
+  EXPECT_EQ(w.WaitNames(back), back);
+  EXPECT_EQ(w.Arrows(), "---v--");
+  // 家庭地址: the one without an address first, then bei jing (chao yang before hai dian), then shang hai.
+  w.ClickHeader(4);
+  const std::vector<std::string> byAddress = {"赵六", "王五", "李四", "张三"};
+  EXPECT_EQ(w.WaitNames(byAddress), byAddress);
+  EXPECT_EQ(w.Arrows(), "----^-");
+  ASSERT_TRUE(Settle(w.window));
+  SaveScreenshot("contact-list-sorted-by-address");
+
+  // Text in any column, Latin letters in either case; in the column's order.
+  ASSERT_TRUE(WaitForeground(w.window));
+  SetWideTextOf(w.filter, L"\u5317\u4EAC");  // 北京
+  const std::vector<std::string> beijing = {"王五", "李四"};
+  EXPECT_EQ(w.WaitNames(beijing), beijing);
+  EXPECT_EQ(TextOf(w.status), "筛选出 2 位，共 4 位");
+  SetTextOf(w.filter, "");
+  XKey("v i p");
+  EXPECT_EQ(w.WaitNames({"李四"}), std::vector<std::string>{"李四"});
+
+  // Back to the names' order.
+  XKey("Escape");
+  w.ClickHeader(0);
+  EXPECT_EQ(w.WaitNames(byName), byName);
+  EXPECT_EQ(w.Arrows(), "^-----");
+}
+
+TEST(ContactList, TheRowMenuExportsTheSelectedContacts) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  for (const char* n : {"张三", "李四", "王五"}) s.WriteRecord(n, Record(n, "13800000000"));
+  const ListWindow w(OpenList(s));
+  ASSERT_TRUE(w.window);
+  const std::vector<std::string> all = {"李四", "王五", "张三"};
+  ASSERT_EQ(w.WaitNames(all), all);
+  ASSERT_TRUE(WaitForeground(w.window));
+  XKey("Down shift+Down");
+  ASSERT_TRUE(Eventually([&] { return w.SelectedNames() == std::vector<std::string>{"李四", "王五"}; }));
+
+  const std::string path = WorkFile("selected.vcf");
+  // A right-click on a selected row keeps the selection: on the first row, just under the header.
+  RECT header{}, list{};
+  GetWindowRect(ListView_GetHeader(w.list), &header);
+  GetWindowRect(w.list, &list);
+  const POINT at{list.left + 40, header.bottom + 6};
+  ASSERT_TRUE(ChooseMenuItem(s.app, [&] { XRightClick(at.x, at.y); }, "x"));
+  HWND dialog = s.app.WaitDialog();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(TextOf(dialog), "导出选中的联系人");
+  ConfirmAndWait(dialog, path);
+  EXPECT_EQ(AnswerMessageBox(s.app, 30000).text, "导出成功！\r\n已导出 2 位联系人到文件：\r\n" + path);
+  const std::string card = ReadFileText(path);
+  EXPECT_NE(card.find("FN;CHARSET=UTF-8:\xE6\x9D\x8E\xE5\x9B\x9B\r\n"), std::string::npos) << card;  // 李四
+  EXPECT_NE(card.find("FN;CHARSET=UTF-8:\xE7\x8E\x8B\xE4\xBA\x94\r\n"), std::string::npos) << card;  // 王五
+  EXPECT_EQ(card.find("FN;CHARSET=UTF-8:\xE5\xBC\xA0\xE4\xB8\x89"), std::string::npos) << card;        // not 张三
 }
 
 // Thirty surnames, one given name: every letter they begin with, and a list longer than the window.
