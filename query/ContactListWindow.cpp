@@ -76,7 +76,7 @@ struct Column {
   size_t field;  // index into kContactFields; the name column has none
 };
 constexpr Column kColumns[] = {
-    {"姓名", 110, 0}, {"联系电话", 120, 7}, {"腾讯QQ", 100, 5}, {"关系", 70, 3}, {"家庭地址", 180, 8}, {"备注", 150, 4},
+    {"姓名", 100, 0}, {"联系电话", 110, 7}, {"腾讯QQ", 90, 5}, {"关系", 60, 3}, {"家庭地址", 180, 8}, {"备注", 130, 4},
 };
 constexpr size_t kColumnCount = std::size(kColumns);
 
@@ -187,7 +187,7 @@ void LoadRows(ListState& s) {
     }
     s.rows.push_back(std::move(r));
   }
-  std::sort(s.rows.begin(), s.rows.end(), NameBefore);
+  if (!std::is_sorted(s.rows.begin(), s.rows.end(), NameBefore)) std::sort(s.rows.begin(), s.rows.end(), NameBefore);
   s.byName.clear();
   s.byName.reserve(s.rows.size());
   for (size_t i = 0; i < s.rows.size(); ++i) s.byName.emplace(s.rows[i].name, i);
@@ -268,10 +268,37 @@ void SetRowCount(const ListState& s, LPARAM flags) {
   }
 }
 
+// The list view kept from drawing while it lives, then drawn whole once. Under Wine a change of state made
+// to every row (item -1) walks the rows and invalidates each changed one, a call to the server each: two
+// seconds for 10,000 rows, unless the view is not drawing.
+class QuietList {
+ public:
+  explicit QuietList(HWND list) : list_(list) { SendMessageW(list_, WM_SETREDRAW, FALSE, 0); }
+  QuietList(const QuietList&) = delete;
+  QuietList& operator=(const QuietList&) = delete;
+  ~QuietList() {
+    SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list_, nullptr, FALSE);
+  }
+
+ private:
+  HWND list_;
+};
+
+// Every row made unselected and unfocused: the focused one alone, and the selected ones only when there are.
+void ClearSelection(const ListState& s) {
+  if (ListView_GetSelectedCount(s.list) > 0) {
+    const QuietList quiet(s.list);
+    ListView_SetItemState(s.list, -1, 0, LVIS_SELECTED);
+  }
+  const int focused = ListView_GetNextItem(s.list, -1, LVNI_FOCUSED);
+  if (focused >= 0) ListView_SetItemState(s.list, focused, 0, LVIS_FOCUSED);
+}
+
 // A new filter: the list from its top, nothing selected.
 void ApplyFilter(ListState& s) {
   FilterRows(s);
-  ListView_SetItemState(s.list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  ClearSelection(s);
   SetRowCount(s, 0);
   if (!s.shown.empty()) ListView_SetItemState(s.list, 0, LVIS_FOCUSED, LVIS_FOCUSED);
   ListView_EnsureVisible(s.list, 0, FALSE);
@@ -298,13 +325,20 @@ Kept KeepSelection(const ListState& s) {
 
 void Restore(ListState& s, const Kept& k) {
   SetRowCount(s, LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
-  ListView_SetItemState(s.list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
   int top = -1;
-  for (size_t i = 0; i < s.shown.size(); ++i) {
-    const std::string& name = s.rows[s.shown[i]].name;
-    if (k.selected.count(name)) ListView_SetItemState(s.list, static_cast<int>(i), LVIS_SELECTED, LVIS_SELECTED);
-    if (name == k.focused) ListView_SetItemState(s.list, static_cast<int>(i), LVIS_FOCUSED, LVIS_FOCUSED);
-    if (name == k.top) top = static_cast<int>(i);
+  {
+    // Only the rows whose state changes are told; quietly when they are many.
+    std::unique_ptr<QuietList> quiet;
+    if (k.selected.size() > 16) quiet = std::make_unique<QuietList>(s.list);
+    ClearSelection(s);
+    for (size_t i = 0; i < s.shown.size(); ++i) {
+      const std::string& name = s.rows[s.shown[i]].name;
+      if (!k.selected.empty() && k.selected.count(name)) {
+        ListView_SetItemState(s.list, static_cast<int>(i), LVIS_SELECTED, LVIS_SELECTED);
+      }
+      if (name == k.focused) ListView_SetItemState(s.list, static_cast<int>(i), LVIS_FOCUSED, LVIS_FOCUSED);
+      if (name == k.top) top = static_cast<int>(i);
+    }
   }
   if (top >= 0) {
     RECT item{LVIR_BOUNDS};
@@ -438,7 +472,7 @@ int FirstUnder(const ListState& s, char letter) {
 // Selects the row and puts it at the top of the view.
 void JumpTo(ListState& s, int item) {
   if (item < 0) return;
-  ListView_SetItemState(s.list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  ClearSelection(s);
   ListView_SetItemState(s.list, item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   ListView_EnsureVisible(s.list, static_cast<int>(s.shown.size()) - 1, FALSE);
   ListView_EnsureVisible(s.list, item, FALSE);
@@ -500,6 +534,7 @@ LRESULT TakeChildKey(HWND child, UINT msg, WPARAM wp, LPARAM lp) {
         break;
       case 'A':
         if (child == s->list && GetKeyState(VK_CONTROL) < 0) {
+          const QuietList quiet(s->list);
           ListView_SetItemState(s->list, -1, LVIS_SELECTED, LVIS_SELECTED);
           return 0;
         }

@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -129,6 +130,13 @@ RecordNumbers ReadRecord(Wanted w) {
 ReadNumbers ReadRecordNumbers(Wanted w) {
   std::array<std::string, 10> fields = store::ReadContactFields(w.name);
   return {std::move(w), std::move(fields[kPhoneField]), std::move(fields[kQqField])};
+}
+
+// A listing in pinyin order, as the contact list shows it; the suggestions' own order is their hit list's.
+void SortByName(std::vector<Contact>& list) {
+  std::sort(list.begin(), list.end(), [](const Contact& a, const Contact& b) {
+    return suggest::ListedBefore(a.prepared, a.name, b.prepared, b.name);
+  });
 }
 
 std::vector<Wanted> WantedOf(const std::vector<Contact>& list) {
@@ -351,6 +359,7 @@ class NumberReader {
       }
       listing.list.push_back(std::move(k));
     }
+    SortByName(listing.list);
     std::vector<Wanted> wanted = WantedOf(listing.list);
     std::lock_guard<std::mutex> l(lock_);
     if (listedByWindow_) return;
@@ -384,7 +393,7 @@ class NumberReader {
 struct Contacts {
   bool listed = false;
   store::RecordFolderWatch watch;
-  std::vector<Contact> list;  // in the system's order
+  std::vector<Contact> list;  // in pinyin order
   std::unordered_map<std::string, size_t> byName;
   size_t unread = 0;           // contacts whose numbers are still to come
   std::vector<size_t> fresh;   // contacts whose numbers came since the hits were made
@@ -439,6 +448,7 @@ void UpdateListing(Contacts& c) {
     k.size = l.size;
     list.push_back(std::move(k));
   }
+  SortByName(list);
   c.list = std::move(list);
   Index(c);
   c.reader.Want(WantedOf(c.list));

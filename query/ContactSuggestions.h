@@ -40,7 +40,7 @@ std::vector<platform::Suggestion> SuggestContacts(const std::string& text, bool*
 // Takes the numbers read since the last call. A record read before is read again only when its last-write
 // time or size has changed. Without the reading thread, reads some itself, for a few milliseconds.
 void ReadContactNumbers();
-// Every stored contact in the system's order, with the numbers read so far: the listing the suggestions
+// Every stored contact in pinyin order (suggest::ListedBefore), with the numbers read so far: the listing the suggestions
 // hold, listed again first when the record folder has changed.
 std::vector<KnownContact> KnownContacts();
 // Stops the reading and forgets all that was listed and read, as a new start would: the numbers cache kept

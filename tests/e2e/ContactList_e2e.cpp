@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2e/Driver.h"
+#include "tests/e2e/Layouts.h"
 #include "tests/e2e/Session.h"
 #include "tests/e2e/Transfer.h"
 
@@ -345,6 +346,36 @@ TEST(ContactList, AHeaderSortsByItsColumnASecondClickReversesAndTheFilterFindsAn
   w.ClickHeader(0);
   EXPECT_EQ(w.WaitNames(byName), byName);
   EXPECT_EQ(w.Arrows(), "^-----");
+}
+
+TEST(ContactList, TheRowMenuChangesTheRowsContactInTheChangeWindow) {
+  Session s;
+  ASSERT_TRUE(s.query);
+  for (const char* n : {"张三", "李四"}) s.WriteRecord(n, Record(n, n == std::string("张三") ? "13800000000" : ""));
+  const ListWindow w(OpenList(s));
+  ASSERT_TRUE(w.window);
+  ASSERT_EQ(w.WaitNames({"李四", "张三"}).size(), 2u);
+  ASSERT_TRUE(WaitForeground(w.window));
+  XKey("Down Down");
+  ASSERT_EQ(w.WaitSelected("张三"), std::vector<std::string>{"张三"});
+  RECT header{}, list{};
+  GetWindowRect(ListView_GetHeader(w.list), &header);
+  GetWindowRect(w.list, &list);
+  const int rowHeight = [&] {
+    DWORD_PTR spacing = 0;  // LVM_GETITEMSPACING's high word: the height of a row in a report view
+    SendMessageTimeoutW(w.list, LVM_GETITEMSPACING, TRUE, 0, SMTO_ABORTIFHUNG, 5000, &spacing);
+    return std::max(1, static_cast<int>(HIWORD(spacing)));
+  }();
+  // The second row, 张三.
+  ASSERT_TRUE(ChooseMenuItem(s.app, [&] { XRightClick(list.left + 40, header.bottom + rowHeight + rowHeight / 2); }, "e"));
+  HWND change = s.app.WaitWindow("修改联系人“张三” - 雁书笺 V1.0");
+  ASSERT_TRUE(change);
+  const auto c = AddControls(change);
+  EXPECT_EQ(TextOf(c.at("编辑框2")), "张三");
+  EXPECT_EQ(TextOf(c.at("编辑框9")), "13800000000");
+  EXPECT_EQ(TextOf(s.q.at("编辑框2")), "张三") << "shown in the query window too";
+  PostMessageW(change, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitDestroyed(change));
 }
 
 TEST(ContactList, TheRowMenuExportsTheSelectedContacts) {
