@@ -575,6 +575,18 @@ LRESULT CALLBACK HeaderClicks(HWND header, UINT msg, WPARAM wp, LPARAM lp, UINT_
   return DefSubclassProc(header, msg, wp, lp);
 }
 
+// 备注 widened to the list's right edge, so that the rows reach it; never narrower than it was made.
+void FillLastColumn(const ListState& s) {
+  RECT r{};
+  GetClientRect(s.list, &r);
+  int rest = r.right;
+  for (size_t c = 0; c + 1 < kColumnCount; ++c) rest -= ListView_GetColumnWidth(s.list, static_cast<int>(c));
+  const int width = std::max(kColumns[kColumnCount - 1].width, rest);
+  if (width != ListView_GetColumnWidth(s.list, static_cast<int>(kColumnCount - 1))) {
+    ListView_SetColumnWidth(s.list, static_cast<int>(kColumnCount - 1), width);
+  }
+}
+
 void Layout(HWND hwnd, const ListState& s) {
   RECT r{};
   GetClientRect(hwnd, &r);
@@ -586,6 +598,7 @@ void Layout(HWND hwnd, const ListState& s) {
   MoveWindow(s.list, kMargin, listTop, std::max(0, w - kIndexWidth - 2), listHeight, TRUE);
   MoveWindow(s.index, kMargin + w - kIndexWidth, listTop, kIndexWidth, listHeight, TRUE);
   MoveWindow(s.status, kMargin, statusTop, w, kStatusHeight, TRUE);
+  FillLastColumn(s);
 }
 
 // The letter index: A..Z and # down the list's right edge, each a band of its height; a letter no shown
