@@ -408,6 +408,48 @@ TEST(ContactList, TheRowMenuExportsTheSelectedContacts) {
   EXPECT_EQ(card.find("FN;CHARSET=UTF-8:\xE5\xBC\xA0\xE4\xB8\x89"), std::string::npos) << card;        // not 张三
 }
 
+// The user's own place and size for the window, kept in the user's settings for the next opening.
+void ForgetPlace() { RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\YanShuLu", L"ContactListPlace"); }
+
+TEST(ContactList, ItsPlaceAndSizeAreKeptForTheNextOpening) {
+  ForgetPlace();
+  struct Forget {  // the tests after this one open the list where it opens at first
+    ~Forget() { ForgetPlace(); }
+  } forget;
+  Session s;
+  ASSERT_TRUE(s.query);
+  s.WriteRecord("张三", Record("张三"));
+  ListWindow w(OpenList(s));
+  ASSERT_TRUE(w.window);
+  RECT first{};
+  GetWindowRect(w.window, &first);
+  EXPECT_EQ(first.right - first.left, 760);
+  EXPECT_EQ(first.bottom - first.top, 520);
+  // Too small a size is held at the minimum.
+  SetWindowPos(w.window, nullptr, 20, 30, 100, 100, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT small{};
+  Eventually([&] { return GetWindowRect(w.window, &small) && small.left == 20; });
+  EXPECT_EQ(small.right - small.left, 420);
+  EXPECT_EQ(small.bottom - small.top, 260);
+  SetWindowPos(w.window, nullptr, 40, 50, 600, 400, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT moved{};
+  Eventually([&] { return GetWindowRect(w.window, &moved) && moved.left == 40; });
+  ASSERT_EQ(moved.right - moved.left, 600);
+  ASSERT_TRUE(WaitForeground(w.window));
+  XKey("Escape");
+  ASSERT_TRUE(WaitDestroyed(w.window));
+
+  SetForegroundWindow(s.query);
+  const ListWindow again(OpenList(s));
+  ASSERT_TRUE(again.window);
+  RECT r{};
+  GetWindowRect(again.window, &r);
+  EXPECT_EQ(r.left, 40);
+  EXPECT_EQ(r.top, 50);
+  EXPECT_EQ(r.right, 640);
+  EXPECT_EQ(r.bottom, 450);
+}
+
 // Thirty surnames, one given name: every letter they begin with, and a list longer than the window.
 std::vector<std::string> ThirtyNames() {
   std::vector<std::string> names;
