@@ -83,7 +83,7 @@ constexpr size_t kColumnCount = std::size(kColumns);
 struct Row {
   std::string name;  // the program's text (GBK), as the folder lists it
   uint64_t lastWrite = 0, size = 0;  // the record's, as listed: read columns stay while they are the same
-  std::wstring wideName;
+  std::wstring wideName;  // made when first shown or searched (WideName)
   suggest::Name prepared;
   bool read = false;                             // every column
   bool numbersKnown = false;                     // phone and qq, from the suggestions or read here
@@ -97,7 +97,7 @@ struct ListState {
   HWND owner = nullptr;  // the query window
   HWND filter = nullptr, list = nullptr, status = nullptr, index = nullptr;
   std::vector<Row> rows;      // by the name's pinyin
-  std::unordered_map<std::string, size_t> byName;  // into rows
+  std::unordered_map<std::string, size_t> byName;  // into rows; made when the reader first hands over
   std::vector<size_t> order;  // indexes into rows, in the sort column's order
   std::vector<size_t> shown;  // those of order the filter keeps
   size_t sortColumn = 0;      // by the name's pinyin
@@ -143,6 +143,11 @@ void ReadRow(ListState& s, Row& r) {
   --s.unread;
 }
 
+std::wstring& WideName(Row& r) {
+  if (r.wideName.empty()) r.wideName = base::TextToWide(r.name);
+  return r.wideName;
+}
+
 bool NameBefore(const Row& a, const Row& b) { return suggest::ListedBefore(a.prepared, a.name, b.prepared, b.name); }
 
 // The order of the sort column: the names' is the rows' own; another column's texts are ordered as names are
@@ -175,7 +180,6 @@ void LoadRows(ListState& s) {
       continue;
     }
     Row r;
-    r.wideName = base::TextToWide(k.name);
     r.prepared = std::move(k.prepared);
     r.name = std::move(k.name);
     r.lastWrite = k.lastWrite;
@@ -189,8 +193,6 @@ void LoadRows(ListState& s) {
   }
   if (!std::is_sorted(s.rows.begin(), s.rows.end(), NameBefore)) std::sort(s.rows.begin(), s.rows.end(), NameBefore);
   s.byName.clear();
-  s.byName.reserve(s.rows.size());
-  for (size_t i = 0; i < s.rows.size(); ++i) s.byName.emplace(s.rows[i].name, i);
   s.unread = static_cast<size_t>(std::count_if(s.rows.begin(), s.rows.end(), [](const Row& r) { return !r.read; }));
   s.reading = false;  // what the reader was asked for is of the listing before
   SortRows(s);
@@ -371,15 +373,18 @@ void ShowSortArrow(const ListState& s) {
   }
 }
 
-// A click on a column header: sorted by it, a second click the other way, with the header's arrow.
+// A click on a column header: sorted by it, a second click the other way, with the header's arrow. The
+// selection stays; the view shows the focused row in its new place, or the new order from its top.
 void SortBy(ListState& s, size_t column) {
-  const Kept k = KeepSelection(s);
+  Kept k = KeepSelection(s);
+  k.top.clear();
   s.descending = column == s.sortColumn && !s.descending;
   s.sortColumn = column;
   ReadWhatIsNeeded(s, GetWindowTextLengthW(s.filter) > 0);
   SortRows(s);
   FilterRows(s);
   Restore(s, k);
+  ListView_EnsureVisible(s.list, std::max(0, ListView_GetNextItem(s.list, -1, LVNI_FOCUSED)), FALSE);
   ShowSortArrow(s);
 }
 
@@ -389,6 +394,10 @@ void TakeRead(ListState& s) {
   if (!s.reader) return;
   const std::vector<FieldsRead> read = s.reader->Take();
   if (read.empty()) return;
+  if (s.byName.empty()) {
+    s.byName.reserve(s.rows.size());
+    for (size_t i = 0; i < s.rows.size(); ++i) s.byName.emplace(s.rows[i].name, i);
+  }
   for (const FieldsRead& f : read) {
     const auto it = s.byName.find(f.of.name);
     if (it == s.byName.end()) continue;
@@ -723,7 +732,7 @@ void ShowRowMenu(HWND hwnd, ListState& s, POINT at) {
 
 // A letter typed in the list jumps to the first name under it; more letters to the first name beginning with
 // them, from the row the list starts at.
-int FindTyped(const ListState& s, const LVFINDINFOW& find, int start) {
+int FindTyped(ListState& s, const LVFINDINFOW& find, int start) {
   if (!(find.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.psz || !find.psz[0]) return -1;
   const std::wstring typed = find.psz;
   if (typed.size() == 1 && typed[0] < 0x80 && std::isalpha(static_cast<unsigned char>(typed[0]))) {
@@ -732,7 +741,7 @@ int FindTyped(const ListState& s, const LVFINDINFOW& find, int start) {
   const size_t n = s.shown.size();
   for (size_t k = 0; k < n; ++k) {
     const size_t i = (static_cast<size_t>(std::max(0, start)) + k) % n;
-    const std::wstring& name = s.rows[s.shown[i]].wideName;
+    const std::wstring& name = WideName(s.rows[s.shown[i]]);
     if (name.size() >= typed.size() &&
         CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, name.data(), static_cast<int>(typed.size()), typed.data(),
                        static_cast<int>(typed.size())) == CSTR_EQUAL) {
@@ -751,7 +760,7 @@ LRESULT Notify(ListState& s, const NMHDR& n) {
       Row& r = s.rows[s.shown[static_cast<size_t>(item.iItem)]];
       const size_t c = static_cast<size_t>(item.iSubItem);
       if (c == 0) {
-        item.pszText = r.wideName.data();
+        item.pszText = WideName(r).data();
       } else if (c < kColumnCount) {
         ReadRow(s, r);
         item.pszText = r.cells[c].data();

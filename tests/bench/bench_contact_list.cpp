@@ -8,8 +8,10 @@
 //   key:      a filter keystroke after that ("z", "zs", "138" in turns), until the rows are painted;
 //   sort:     a click on the 姓名 header (by pinyin, the two ways in turns), until painted;
 //   memory:   the working set the open window adds, after the first paint and after every record was read;
-//   and two yardsticks of the list view alone: a new count of rows (LVM_SETITEMCOUNT), and a repaint of the
-//   rows shown. Under Wine both are fixed costs of tens of milliseconds, whatever the number of contacts.
+//   and three yardsticks of the system alone, with nothing of ours: a bare window of the same size with the
+//   same controls and as many rows, opened until painted; its list view given a new count of rows
+//   (LVM_SETITEMCOUNT); and a repaint of its rows. Under Wine each is a fixed cost of tens of milliseconds,
+//   whatever the number of contacts.
 // Goals at 10,000: open <= 150 ms, key <= 16 ms, sort <= 50 ms, memory <= 30 MB.
 #include <windows.h>
 #include <commctrl.h>
@@ -56,6 +58,60 @@ bool MakeStore(const std::string& root, int contacts) {
     if (!ok) return false;
   }
   return true;
+}
+
+// The bare window: the same controls as the list's, its rows given by the simplest owner.
+LRESULT CALLBACK BareProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  static wchar_t cell[] = L"\u5F20\u4E09";  // 张三
+  if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == LVN_GETDISPINFOW) {
+    auto& item = reinterpret_cast<NMLVDISPINFOW*>(lp)->item;
+    if (item.mask & LVIF_TEXT) item.pszText = cell;
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+struct Bare {
+  HWND window = nullptr, list = nullptr;
+};
+
+Bare OpenBare(int rows) {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSEXW wc{sizeof(wc)};
+    wc.lpfnWndProc = BareProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = L"BareList";
+    registered = RegisterClassExW(&wc) != 0;
+  }
+  Bare b;
+  b.window = CreateWindowExW(0, L"BareList", L"bare", WS_OVERLAPPEDWINDOW, 100, 100, 760, 520, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  if (!b.window) return b;
+  const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
+  HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 8, 8, 728, 24, b.window,
+                              nullptr, nullptr, nullptr);
+  b.list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                           WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, 8, 40, 704, 420,
+                           b.window, nullptr, nullptr, nullptr);
+  HWND status = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 8, 468, 728, 20, b.window, nullptr,
+                                nullptr, nullptr);
+  for (HWND c : {edit, b.list, status}) SendMessageW(c, WM_SETFONT, font, FALSE);
+  ListView_SetExtendedListViewStyle(b.list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+  for (int c = 0; c < 6; ++c) {
+    LVCOLUMNW col{};
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    col.pszText = const_cast<wchar_t*>(L"\u59D3\u540D");  // 姓名
+    col.cx = 110;
+    SendMessageW(b.list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col));
+  }
+  SendMessageW(b.list, LVM_SETITEMCOUNT, static_cast<WPARAM>(rows), 0);
+  ShowWindow(b.window, SW_SHOW);
+  UpdateWindow(b.window);
+  UpdateWindow(b.list);
+  return b;
 }
 
 double WorkingSetMb() {
@@ -160,8 +216,8 @@ int main() {
   InitCommonControlsEx(&icc);
   const std::string base = os::RunDirectory() + "\\bench-contact-list";
   CreateDirectoryA(base.c_str(), nullptr);
-  std::printf("%-8s %9s %9s %9s %9s %9s %10s %12s %11s %11s\n", "contacts", "open ms", "key cold", "read all",
-              "key ms", "sort ms", "memory MB", "all read MB", "setcount ms", "repaint ms");
+  std::printf("%-8s %9s %9s %9s %9s %9s %10s %12s | %9s %11s %11s\n", "contacts", "open ms", "key cold",
+              "read all", "key ms", "sort ms", "memory MB", "all read MB", "bare open", "setcount ms", "repaint ms");
   for (const int size : kSizes) {
     const std::string root = base + "\\" + std::to_string(size);
     bench::RemoveStore(root);
@@ -181,7 +237,7 @@ int main() {
     }
     Pump();
     query::KnownContacts();  // the names listed, as the search box's suggestions list them at the start
-    std::vector<double> open, keys, sorts, cold, readAll, setCount, repaint;
+    std::vector<double> open, keys, sorts, cold, readAll, bareOpen, setCount, repaint;
     double memory = 0, allRead = 0;
     for (int round = 0; round < kRounds; ++round) {
       const double before = WorkingSetMb();
@@ -201,21 +257,30 @@ int main() {
       for (const wchar_t* t : typed) keys.push_back(Type(o, t));
       sorts.push_back(ClickNameHeader(o));
       sorts.push_back(ClickNameHeader(o));
-      // The yardsticks: the list view alone, asked for a new count of rows, and repainting its rows.
-      double t0 = bench::NowMs();
-      SendMessageW(o.list, LVM_SETITEMCOUNT, static_cast<WPARAM>(size / 2), 0);
-      setCount.push_back(bench::NowMs() - t0);
-      SendMessageW(o.list, LVM_SETITEMCOUNT, static_cast<WPARAM>(size), 0);
-      UpdateWindow(o.list);
-      t0 = bench::NowMs();
-      InvalidateRect(o.list, nullptr, FALSE);
-      UpdateWindow(o.list);
-      repaint.push_back(bench::NowMs() - t0);
       DestroyWindow(o.window);
       Pump();
+      // The yardsticks: the bare window opened, its list view asked for a new count of rows, and its rows
+      // repainted.
+      double t0 = bench::NowMs();
+      const Bare bare = OpenBare(size);
+      bareOpen.push_back(bench::NowMs() - t0);
+      if (!bare.list) {
+        std::printf("no bare window\n");
+        return 1;
+      }
+      t0 = bench::NowMs();
+      SendMessageW(bare.list, LVM_SETITEMCOUNT, static_cast<WPARAM>(size / 2), 0);
+      UpdateWindow(bare.list);
+      setCount.push_back(bench::NowMs() - t0);
+      t0 = bench::NowMs();
+      InvalidateRect(bare.list, nullptr, FALSE);
+      UpdateWindow(bare.list);
+      repaint.push_back(bench::NowMs() - t0);
+      DestroyWindow(bare.window);
+      Pump();
     }
-    std::printf("%-8d %9.1f %9.1f %9.1f %9.2f %9.2f %10.1f %12.1f %11.2f %11.2f\n", size, bench::Median(open),
-                bench::Median(cold), bench::Median(readAll), bench::Median(keys), bench::Median(sorts), memory, allRead, bench::Median(setCount),
+    std::printf("%-8d %9.1f %9.1f %9.1f %9.2f %9.2f %10.1f %12.1f | %9.1f %11.2f %11.2f\n", size,
+                bench::Median(open), bench::Median(cold), bench::Median(readAll), bench::Median(keys), bench::Median(sorts), memory, allRead, bench::Median(bareOpen), bench::Median(setCount),
                 bench::Median(repaint));
     DestroyWindow(queryHandle);
     Pump();
