@@ -121,12 +121,24 @@ std::wstring Folded(std::wstring text) {
   return text;
 }
 
+// A cell's place in a sort: its first characters decide, so a long note costs no more than a short one.
+std::u32string SortKey(const std::string& value) {
+  constexpr size_t kKeyBytes = 256;
+  std::string utf8 = base::TextToUtf8(value);
+  if (utf8.size() > kKeyBytes) {
+    size_t cut = kKeyBytes;
+    while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;  // on a character's start
+    utf8.resize(cut);
+  }
+  return suggest::PrepareName(utf8).order;
+}
+
 void TakeValues(Row& r, const std::array<std::string, 10>& values) {
   r.text.clear();
   for (size_t c = 1; c < kColumnCount; ++c) {
     const std::string& value = values[kColumns[c].field];
     r.cells[c] = base::TextToWide(value);
-    r.keys[c] = suggest::PrepareName(base::TextToUtf8(value)).order;
+    r.keys[c] = SortKey(value);
     r.text += r.cells[c];
     r.text += L'\n';  // no match runs from one cell into the next
   }
