@@ -473,7 +473,10 @@ double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& frequency) {
 }
 
 // The numbers the reader has read; without it (it could not start, or ran out of memory), a piece read here.
+// Before the first listing there is nothing to take them into: they wait with the reader, whose listing they
+// are of.
 void CollectNumbers(Contacts& c) {
+  if (!c.listed) return;
   for (ReadNumbers& r : c.reader.Take()) Accept(c, std::move(r));
   if (c.unread == 0 || c.reader.Reading()) return;
   LARGE_INTEGER start, frequency;

@@ -156,6 +156,17 @@ HWND OpenList(Session& s) {
   return s.app.WaitWindow(kTitle);
 }
 
+// The list over 李四 and 张三 (this record), 张三 selected from the keyboard; no window when it did not open.
+ListWindow OpenWithZhangSelected(Session& s, const std::string& zhang) {
+  s.WriteRecord("张三", zhang);
+  s.WriteRecord("李四", Record("李四"));
+  const ListWindow w(OpenList(s));
+  if (!w.window || w.WaitNames({"李四", "张三"}).size() != 2u || !WaitForeground(w.window)) return ListWindow(nullptr);
+  XKey("Down Down");
+  w.WaitSelected("张三");
+  return w;
+}
+
 // Names written so that the folder lists them in no useful order; the list shows them as a phone would.
 const std::vector<std::string> kInOrder = {
     "Alice",  "阿三",   "柏杨",     "卜",     "单于",   "长",     "陈",   "程一", "誠一",
@@ -273,13 +284,9 @@ TEST(ContactList, ThreeSelectedGoToTheRecycleBinAfterOneQuestion) {
 TEST(ContactList, AContactImportedWhileItIsOpenAppearsAndTheSelectionStays) {
   Session s;
   ASSERT_TRUE(s.query);
-  for (const char* n : {"张三", "李四"}) s.WriteRecord(n, Record(n));
-  const ListWindow w(OpenList(s));
+  const ListWindow w = OpenWithZhangSelected(s, Record("张三"));
   ASSERT_TRUE(w.window);
-  ASSERT_EQ(w.WaitNames({"李四", "张三"}).size(), 2u);
-  ASSERT_TRUE(WaitForeground(w.window));
-  XKey("Down Down");
-  ASSERT_EQ(w.WaitSelected("张三"), std::vector<std::string>{"张三"});
+  ASSERT_EQ(w.SelectedNames(), std::vector<std::string>{"张三"});
 
   // 王五 in UTF-8, as a phone's vCard holds it.
   const std::string card = WorkFile("wang.vcf");
@@ -313,21 +320,26 @@ TEST(ContactList, AHeaderSortsByItsColumnASecondClickReversesAndTheFilterFindsAn
   ASSERT_EQ(w.WaitNames(byName), byName);
   EXPECT_EQ(w.Arrows(), "^-----");
 
-  // 关系 by its pinyin: jia ren, tong shi, tong xue; the two 同学 by their names.
-  w.ClickHeader(3);
-  const std::vector<std::string> byRelation = {"王五", "张三", "李四", "赵六"};
-  EXPECT_EQ(w.WaitNames(byRelation), byRelation);
-  EXPECT_EQ(w.Arrows(), "---^--");
-  EXPECT_TRUE(Eventually([&] { return TextOf(w.status) == "共 4 位联系人"; })) << TextOf(w.status);
-  w.ClickHeader(3);
-  const std::vector<std::string> back(byRelation.rbegin(), byRelation.rend());
-  EXPECT_EQ(w.WaitNames(back), back);
-  EXPECT_EQ(w.Arrows(), "---v--");
-  // 家庭地址: the one without an address first, then bei jing (chao yang before hai dian), then shang hai.
-  w.ClickHeader(4);
-  const std::vector<std::string> byAddress = {"赵六", "王五", "李四", "张三"};
-  EXPECT_EQ(w.WaitNames(byAddress), byAddress);
-  EXPECT_EQ(w.Arrows(), "----^-");
+  // Each click, the order it gives and the header's arrows after it.
+  struct Click {
+    int column;
+    std::vector<std::string> names;
+    const char* arrows;
+  };
+  const Click clicks[] = {
+      // 关系 by its pinyin: jia ren, tong shi, tong xue; the two 同学 by their names.
+      {3, {"王五", "张三", "李四", "赵六"}, "---^--"},
+      // A second click: the other way round.
+      {3, {"赵六", "李四", "张三", "王五"}, "---v--"},
+      // 家庭地址: the one without an address first, then bei jing (chao yang before hai dian), then shang hai.
+      {4, {"赵六", "王五", "李四", "张三"}, "----^-"},
+  };
+  for (const Click& c : clicks) {
+    w.ClickHeader(c.column);
+    EXPECT_EQ(w.WaitNames(c.names), c.names) << c.arrows;
+    EXPECT_EQ(w.Arrows(), c.arrows);
+    EXPECT_TRUE(Eventually([&] { return TextOf(w.status) == "共 4 位联系人"; })) << TextOf(w.status);
+  }
   ASSERT_TRUE(Settle(w.window));
   SaveScreenshot("contact-list-sorted-by-address");
 
@@ -351,13 +363,9 @@ TEST(ContactList, AHeaderSortsByItsColumnASecondClickReversesAndTheFilterFindsAn
 TEST(ContactList, TheRowMenuChangesTheRowsContactInTheChangeWindow) {
   Session s;
   ASSERT_TRUE(s.query);
-  for (const char* n : {"张三", "李四"}) s.WriteRecord(n, Record(n, n == std::string("张三") ? "13800000000" : ""));
-  const ListWindow w(OpenList(s));
+  const ListWindow w = OpenWithZhangSelected(s, Record("张三", "13800000000"));
   ASSERT_TRUE(w.window);
-  ASSERT_EQ(w.WaitNames({"李四", "张三"}).size(), 2u);
-  ASSERT_TRUE(WaitForeground(w.window));
-  XKey("Down Down");
-  ASSERT_EQ(w.WaitSelected("张三"), std::vector<std::string>{"张三"});
+  ASSERT_EQ(w.SelectedNames(), std::vector<std::string>{"张三"});
   RECT header{}, list{};
   GetWindowRect(ListView_GetHeader(w.list), &header);
   GetWindowRect(w.list, &list);

@@ -25,11 +25,7 @@ struct ContactFieldReader : ::testing::Test {
   HWND window = nullptr;
 
   void SetUp() override {
-    store_test::RemoveTree(root);
-    CreateDirectoryA(root.c_str(), nullptr);
-    CreateDirectoryA((root + "\\data").c_str(), nullptr);
-    CreateDirectoryA((root + "\\data\\联系人资料").c_str(), nullptr);
-    store::SetRootForTesting(root);
+    ASSERT_TRUE(store_test::MakeStoreRoot(root));
     window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_TRUE(window);
   }

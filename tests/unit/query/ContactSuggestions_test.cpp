@@ -44,11 +44,7 @@ struct ContactSuggestions : ::testing::Test {
                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
 
   void SetUp() override {
-    store_test::RemoveTree(root);
-    CreateDirectoryA(root.c_str(), nullptr);
-    CreateDirectoryA((root + "\\data").c_str(), nullptr);
-    CreateDirectoryA((root + "\\data\\联系人资料").c_str(), nullptr);
-    store::SetRootForTesting(root);
+    ASSERT_TRUE(store_test::MakeStoreRoot(root));
     query::ForgetContacts();
     query::ForgetNumberCache();
   }
@@ -236,6 +232,27 @@ TEST_F(ContactSuggestions, ANumberChangedWhileNotRunningIsFoundByItsNewDigits) {
   query::StopReadingContacts();
   // Read only just now: the cache keeps them out until their times are old enough to trust.
   EXPECT_EQ(CachedRecords().size(), 11u);
+}
+
+// The list's timer takes numbers before anything is typed: those the reader has by then, from the cache at
+// once, are kept for the listing they belong to, not dropped for want of one.
+TEST_F(ContactSuggestions, NumbersTakenBeforeAnythingIsTypedAreKept) {
+  hoursAgo = 24;
+  WriteHits(*this);
+  RunOnce();
+  ASSERT_EQ(CachedRecords().size(), 11u);
+  // One record to read, the rest from the cache: the reader hands it over as soon as it has listed.
+  hoursAgo = -1;
+  Write("号", Record("号", "13800138001"));
+  query::ForgetContacts();
+  query::StartReadingContacts();
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < 1000;) {
+    query::ReadContactNumbers();
+    Sleep(10);
+  }
+  const Suggested s = AskUntilAllRead("1380");
+  EXPECT_FALSE(s.more);
+  EXPECT_EQ(s.lines, kHits);
 }
 
 TEST_F(ContactSuggestions, UnchangedRecordsTakeTheirNumbersFromTheCache) {

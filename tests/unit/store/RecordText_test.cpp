@@ -111,12 +111,8 @@ class RecordText : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root_ = os::RunDirectory() + "\\recordtext-" + info->name() + "-" + std::to_string(GetCurrentProcessId());
-    RemoveTree(root_);
-    ASSERT_TRUE(CreateDirectoryA(root_.c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryA((root_ + "\\data").c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryA((root_ + "\\data\\联系人资料").c_str(), nullptr));
+    ASSERT_TRUE(store_test::MakeStoreRoot(root_));
     ASSERT_TRUE(CreateDirectoryA((root_ + "\\data\\联系人相片").c_str(), nullptr));
-    store::SetRootForTesting(root_);
   }
   void TearDown() override {
     store::SetRootForTesting("");

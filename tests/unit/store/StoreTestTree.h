@@ -1,4 +1,5 @@
-// A test store's folder removed with everything in it, read-only files and names GBK lacks too.
+// A test store's folder made afresh with its record folder, and removed with everything in it, read-only
+// files and names GBK lacks too.
 #pragma once
 
 #include <windows.h>
@@ -7,6 +8,7 @@
 
 #include "base/Text.h"
 #include "os/Handle.h"
+#include "store/ContactStore.h"
 
 namespace store_test {
 
@@ -31,5 +33,15 @@ inline void RemoveTreeW(const std::wstring& dir) {
 }
 
 inline void RemoveTree(const std::string& dir) { RemoveTreeW(base::TextToWide(dir)); }
+
+// An empty installation at root with its record folder, made the store's root; false when a folder could not
+// be made.
+inline bool MakeStoreRoot(const std::string& root) {
+  RemoveTree(root);
+  const bool made = CreateDirectoryA(root.c_str(), nullptr) && CreateDirectoryA((root + "\\data").c_str(), nullptr) &&
+                    CreateDirectoryA((root + "\\data\\联系人资料").c_str(), nullptr);
+  store::SetRootForTesting(root);
+  return made;
+}
 
 }  // namespace store_test
