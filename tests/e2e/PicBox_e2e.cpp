@@ -211,18 +211,23 @@ void WithPhonePhotoContact(const Install& install) {
 }
 
 // The text of the tooltip the real pointer brings up over the box's middle (coming from outside the box), once
-// it reads `expected` or after five seconds; empty when none showed.
+// it reads `expected`; empty when none showed. Under a loaded Wine a tooltip has once not come for a pointer
+// that jumped in and stayed still, so the pointer comes in again, as a user's hand would, up to three times,
+// five seconds each.
 std::string TipOnHover(const App& app, HWND box, const std::string& expected) {
   RECT r;
   GetWindowRect(box, &r);
-  XMove(r.left + 4, r.top - 12);
-  XMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   std::string text;
-  Eventually([&] {
-    HWND tip = app.FindWindowOfClass(TOOLTIPS_CLASSW);
-    text = tip ? TextOf(tip) : "";
-    return text == expected;
-  });
+  for (int attempt = 0; attempt < 3 && text != expected; ++attempt) {
+    XMove(r.left + 4, r.top - 12);
+    XMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    XMove((r.left + r.right) / 2 + 2, (r.top + r.bottom) / 2 + 2);
+    Eventually([&] {
+      HWND tip = app.FindWindowOfClass(TOOLTIPS_CLASSW);
+      text = tip ? TextOf(tip) : "";
+      return text == expected;
+    });
+  }
   return text;
 }
 
