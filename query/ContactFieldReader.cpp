@@ -7,8 +7,8 @@
 namespace query {
 namespace {
 
-// Records read are handed over at least this often, so that the window shows its progress; and every one
-// as the last is read.
+// Records read are handed over once this long has passed since the last hand-over, so that the window shows
+// its progress without redoing its sort and filter at every record; and all of them as the last is read.
 constexpr ULONGLONG kHandOverMs = 150;
 
 }  // namespace
